@@ -84,6 +84,7 @@ struct TSite {
 
     int Rows() const { return NumberRule(Row, 24); }
     int Columns() const { return NumberRule(Column, 80); }
+    bool operator==(const TSite&) const = default;
 };
 
 // Key groups of a site, as the copiers move them.

@@ -27,6 +27,8 @@ struct TQuillonSettings {
     void Load(const std::string& path, int screenWidth, int screenHeight);
     // Writes every key in one atomic write; throws win::EFileError.
     void Save(const std::string& path) const;
+
+    bool operator==(const TQuillonSettings&) const = default;
 };
 
 // The window moved onto the nearest of the screens when it lies on none of

@@ -43,6 +43,40 @@ std::vector<std::string> SectionLines(const std::string& bytes, const std::strin
     return out;
 }
 
+// A site with every key away from what an empty section reads as.
+TSite ChangedSite() {
+    TSite s;
+    s.Hostname = "127.0.0.2";
+    s.Port = "2424";
+    s.FontName = B5("標楷體");
+    s.FontSize = 19;
+    s.FontBold = true;
+    s.FontItalic = true;
+    s.Row = "31";
+    s.Column = "101";
+    s.SpaceV = 4;
+    s.LocalEcho = true;
+    s.Monochrome = true;
+    s.AutoWrap = true;
+    s.Hyperlink = false;
+    s.KeyType = "Vt100";
+    s.Login = true;
+    s.TriggerStr = B5("請輸入代號");
+    s.LoginText = B5("guest^M乞丐^M");
+    s.ForeAutoSendKey = true;
+    s.BackAutoSendKey = true;
+    s.SendKeyInterval = 301;
+    s.AutoSendKey = "xyz  ";
+    s.Picture = true;
+    s.PictureFilename = "/pic/site.png";
+    s.PictureStyle = 1;
+    s.Color = 16711681;
+    s.Transparent = true;
+    s.Transparency = 36;
+    s.Check = true;
+    return s;
+}
+
 } // namespace
 
 TEST(DirectoryFile, NamesOfTheBook) {
@@ -210,6 +244,28 @@ TEST(DirectoryFile, NewSiteWritesEveryKeyInOrderAndKeepsBlanks) {
     EXPECT_EQ(v, "4");
     EXPECT_NE(t.Text().find("AutoSendKey=abc\r\n"), std::string::npos)
         << "the anti-idle string stays as files hold it, its blank restored by the length";
+}
+
+TEST(DirectoryFile, SavedSiteBytesStayAsTheyWere) {
+    // What the book held for an empty section read and saved, and for a site
+    // with every key changed; both read back as they were saved ("Check" is
+    // the list's own key: the site writers leave it).
+    SetStoredKeyClock([] { return TStoredKeyTime{2024, 5, 17, 8, 30, 15, 250}; });
+    const std::pair<const char*, TSite> cases[] = {
+        {"settings/Directory-default.ini", ReadSite(win::TIniText(), "site", 13)},
+        {"settings/Directory-changed.ini", ChangedSite()},
+    };
+    for (const auto& [file, s] : cases) {
+        SCOPED_TRACE(file);
+        win::TIniText t;
+        WriteSite(t, "site", s, sgSite);
+        EXPECT_EQ(t.Text(), TScratchFolder::Read(FixturePath(file)));
+        TSite want = s;
+        want.Check = false;
+        EXPECT_EQ(ReadSite(win::TIniText(TScratchFolder::Read(FixturePath(file))), "site", 13),
+                  want);
+    }
+    SetStoredKeyClock({});
 }
 
 TEST(DirectoryFile, GroupsWriteOnlyTheirKeys) {

@@ -3,8 +3,12 @@
 #include "platform/core/Big5.h"
 #include "session/core/DockOrder.h"
 #include "session/core/MainSettings.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+
+using testsupport::FixturePath;
+using testsupport::TScratchFolder;
 
 namespace {
 
@@ -19,6 +23,100 @@ TSettingsEnvironment Env() {
 TMainSettings Read(const std::string& text) {
     TMainSettings s;
     s.Load(win::TIniText(text), Env());
+    return s;
+}
+
+// Every field of the struct away from its default (written out by hand, so
+// a key the file's table forgets still shows against the stored bytes).
+TMainSettings Changed() {
+    TMainSettings s(Env());
+    s.Ask = true;
+    s.ShowConnectionList1 = false;
+    s.ConnectionList1Height = 61;
+    s.ShowConnectionList2 = false;
+    s.ConnectionList2Width = 201;
+    s.ScrollBarVisible = false;
+    s.ApplyDefaultSetting = true;
+    s.Max = false;
+    s.MoveToLeftTopWhenConnection = false;
+    s.DontLogin = true;
+    s.Focus = false;
+    s.ForeDontAutoKey = true;
+    s.BackDontAutoKey = true;
+    s.AutoSaveFontSize = false;
+    s.MdiTransparent = true;
+    s.MdiPicture = true;
+    s.MdiPictureStyle = 2;
+    s.MdiPictureFilename = win::Utf8ToBig5("/圖片/背景.png");
+    s.Top = 11;
+    s.Left = 21;
+    s.Width = 701;
+    s.Height = 501;
+    s.MaxHostNumber = 6;
+    s.MaxBufferRows = 3001;
+    s.CRLF = 2;
+    s.DelayInterval = 51;
+    s.Caption = true;
+    s.ShowID = false;
+    s.CopyMark = true;
+    s.RightBtnCopy = true;
+    s.DecodeQP = true;
+    s.DisconnectQuery = true;
+    s.Remove = true;
+    s.ReConnect = false;
+    s.Magnetic = true;
+    s.WwwHyperlinkColor = 123456;
+    s.FtpHyperlinkColor = 654321;
+    s.EmailHyperlinkColor = 0x80000008;
+    s.GlobalPicture = true;
+    s.Picture = true;
+    s.PictureFilename = "/pic.bmp";
+    s.PictureStyle = 4;
+    s.Transparent = true;
+    s.Transparency = 55;
+    s.Color = 0x80000005;
+    s.Punctuation = false;
+    s.Big5BackSpace = false;
+    s.Big5Delete = false;
+    s.Big5Arrow = true;
+    s.ClearBeepInterval = 7000;
+    s.BeepKind = 1;
+    s.Flash = false;
+    s.BeepFilename = "/bell.wav";
+    s.CaretType = true;
+    s.CaretHeight = 4;
+    s.CaretImageFilename = "/caret.bmp";
+    s.AnsiCode = 1;
+    s.AnsiCtrl = "X";
+    s.Port = "2323";
+    s.BrowserFilename = "/usr/bin/browser";
+    s.BmpListBoxColor = 0x00112233;
+    s.BmpListBoxFontColor = 0x80000009;
+    for (int t = 0; t < tbCount; ++t)
+        s.Toolbars[t] = {false, 5 + t, 6 + t, 300 + t, 3 - t % 3, 3 + t, 66 + t};
+    s.StatusBar = false;
+    s.LineLock = true;
+    s.FontGlobal = true;
+    s.FontName = win::Utf8ToBig5("標楷體");
+    s.FontSize = 16;
+    s.FontBold = true;
+    s.FontItalic = true;
+    s.FontSpaceV = 3;
+    for (int i = 0; i < 16; ++i) {
+        s.FgColors[i] = 1000 + i;
+        s.BgColors[i] = 2000 + i;
+    }
+    s.Hosts = {win::Utf8ToBig5("批踢踢"), "127.0.0.1", "bbs.example"};
+    s.FTPFile = "/usr/bin/ftp";
+    s.DownloadDir = "/dl/";
+    s.DownloadMethod = 2;
+    s.MoveToX = 40;
+    s.MoveToY = -30;
+    s.KeyGroup = 3;
+    for (int i = 0; i < 12; ++i) {
+        s.SpeedLabels[i] = win::Utf8ToBig5("回覆") + std::to_string(i);
+        s.SpeedKeys[i] = "^M" + std::to_string(i);
+    }
     return s;
 }
 
@@ -162,6 +260,26 @@ TEST(MainSettings, EveryKeyRoundTrips) {
     EXPECT_EQ(Value(ini, "Windows", "Color"), "-2147483643");
     EXPECT_EQ(Value(ini, "Windows", "Ask"), "<missing>");
     EXPECT_EQ(Value(ini, "SpeedButton3", "Label0"), win::Utf8ToBig5("回覆"));
+}
+
+TEST(MainSettings, SavedBytesStayAsTheyWere) {
+    // What the program wrote for the default and for a changed struct into an
+    // empty file, keys in their order; loading them back gives the struct.
+    const std::pair<const char*, TMainSettings> cases[] = {
+        {"settings/Brannoc-default.ini", TMainSettings(Env())},
+        {"settings/Brannoc-changed.ini", Changed()},
+    };
+    for (const auto& [file, s] : cases) {
+        SCOPED_TRACE(file);
+        win::TIniText ini;
+        s.Save(ini);
+        EXPECT_EQ(ini.Text(), TScratchFolder::Read(FixturePath(file)));
+        TMainSettings back;
+        back.Load(win::TIniText(TScratchFolder::Read(FixturePath(file))), Env());
+        TMainSettings want = s;
+        want.Ask = false; // only the start-up offer writes it
+        EXPECT_EQ(back, want);
+    }
 }
 
 TEST(MainSettings, SaveKeepsForeignSectionsAndDropsRemovedHosts) {

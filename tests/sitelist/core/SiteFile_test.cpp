@@ -2,14 +2,16 @@
 #include "platform/core/TempDir.h"
 #include "sitelist/core/QuillonSettings.h"
 #include "sitelist/core/SiteFile.h"
+#include "support/ScratchFolder.h"
 
-#include <filesystem>
 #include "../../support/Unprivileged.h"
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace sitelist;
+using testsupport::FixturePath;
 
 TEST(SiteFile, SaveBacksUpWhatIsOnDiskThenWritesTheList) {
     TTempDir dir;
@@ -100,6 +102,40 @@ TEST(QuillonSettings, DefaultsRoundTripAndToolBarKeysKeptAsRead) {
     back.Load(dir / "Quillon.ini", 1, 1);
     EXPECT_EQ(back.KeyWord, "\xA4\x40");
     EXPECT_EQ(back.Window, (TRect{0, 0, 1024, 768}));
+}
+
+TEST(QuillonSettings, SavedBytesStayAsTheyWere) {
+    // What the program wrote for the defaults and for every key changed,
+    // into a missing file; both read back as they were saved.
+    TTempDir dir;
+    TQuillonSettings def;
+    def.Load(dir / "none.ini", 1024, 768);
+    TQuillonSettings changed;
+    changed.Window = {11, 21, 801, 601};
+    changed.KeyWord = "\xA4\x40key";
+    changed.TreeWidth = 221;
+    changed.ItemIndex = 5;
+    for (int i = 0; i < 4; ++i)
+        changed.ColWidth[i] = 70 + i;
+    changed.ToolBarVisible = false;
+    changed.ToolBarDock = "2";
+    changed.ToolBarLeft = "12";
+    changed.ToolBarTop = "13";
+    changed.ToolBarFloatingWidth = "333";
+    changed.ToolBarDockPos = "4";
+    const std::pair<const char*, TQuillonSettings> cases[] = {
+        {"settings/Quillon-default.ini", def},
+        {"settings/Quillon-changed.ini", changed},
+    };
+    for (const auto& [file, s] : cases) {
+        SCOPED_TRACE(file);
+        std::filesystem::remove(dir / "Quillon.ini");
+        s.Save(dir / "Quillon.ini");
+        EXPECT_EQ(TTempDir::Get(dir / "Quillon.ini"), TTempDir::Get(FixturePath(file)));
+        TQuillonSettings back;
+        back.Load(FixturePath(file), 1, 1);
+        EXPECT_EQ(back, s);
+    }
 }
 
 TEST(QuillonSettings, WindowOffEveryScreenMovesToTheNearest) {
