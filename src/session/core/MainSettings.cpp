@@ -34,32 +34,6 @@ namespace {
 const char* const W = "Windows";
 const char* const TB = "ToolBar";
 
-// The reading side over one parsed file, with the profile-file rules: a
-// missing key gives the default, integers must be whole numbers.
-struct TReader {
-    const win::TIniText& Ini;
-    std::string Str(const char* s, const std::string& k, const std::string& def) const {
-        std::string v;
-        return Ini.Find(s, k, &v) ? v : def;
-    }
-    int Int(const char* s, const std::string& k, int def) const {
-        std::string v;
-        return Ini.Find(s, k, &v) ? win::StrToIntDef(v, def) : def;
-    }
-    bool Bool(const char* s, const std::string& k, bool def) const { return Int(s, k, def) != 0; }
-    TColor Color(const char* s, const std::string& k, TColor def) const {
-        return static_cast<TColor>(Int(s, k, static_cast<int>(def)));
-    }
-};
-
-struct TWriter {
-    win::TIniText& Ini;
-    void Str(const char* s, const std::string& k, const std::string& v) { Ini.Set(s, k, v); }
-    void Int(const char* s, const std::string& k, int v) { Ini.Set(s, k, std::to_string(v)); }
-    void Bool(const char* s, const std::string& k, bool v) { Ini.Set(s, k, v ? "1" : "0"); }
-    void Color(const char* s, const std::string& k, TColor v) { Int(s, k, static_cast<int>(v)); }
-};
-
 // Host keys as the history writes them: "h" + a decimal number without
 // leading zeros. Returns -1 for any other key.
 long HostKeyIndex(std::string_view key) {
@@ -83,14 +57,272 @@ std::string Key(std::string_view a, int n) {
     return Key(a, std::to_string(n));
 }
 
-int InRangeOr(int v, int lo, int hi, int def) {
-    return v < lo || v > hi ? def : v;
+// The rows of a table, added in file order.
+struct TKeyList {
+    std::vector<TMainKey> Rows;
+    std::string Section;
+
+    TKeyList& In(std::string section) {
+        Section = std::move(section);
+        return *this;
+    }
+    TMainKey& Add(std::string key, TKeyFormat format, decltype(TMainKey::Field) field) {
+        Rows.push_back({Section, std::move(key), format, field});
+        return Rows.back();
+    }
+    TMainKey& Flag(std::string key, bool& f) { return Add(std::move(key), TKeyFormat::Flag, &f); }
+    TMainKey& Number(std::string key, int& f, TKeyClamp clamp = {}) {
+        TMainKey& k = Add(std::move(key), TKeyFormat::Number, &f);
+        k.Clamp = clamp;
+        return k;
+    }
+    TMainKey& Colour(std::string key, TColor& f) {
+        return Add(std::move(key), TKeyFormat::Colour, &f);
+    }
+    TMainKey& Text(std::string key, std::string& f) {
+        return Add(std::move(key), TKeyFormat::Text, &f);
+    }
+};
+
+TKeyClamp InRange(int low, int high) {
+    return {TKeyClamp::InRange, low, high};
+}
+
+int Clamped(int v, int def, const TKeyClamp& c, const TSettingsEnvironment& env) {
+    switch (c.Kind) {
+    case TKeyClamp::None:
+        return v;
+    case TKeyClamp::InRange:
+        return v < c.Low || v > c.High ? def : v;
+    case TKeyClamp::NotNegative:
+        return std::max(0, v);
+    case TKeyClamp::NoWiderThanScreen:
+        return std::min(v, env.ScreenWidth);
+    case TKeyClamp::FrameCorner:
+        return v >= -7 && v <= -1 ? 0 : v;
+    }
+    return v;
+}
+
+// Reads one key into its field, which holds the key's default.
+void ReadKey(const win::TIniText& ini, const TMainKey& k, int maxHosts,
+             const TSettingsEnvironment& env) {
+    std::string v;
+    const bool found = ini.Find(k.Section, k.Key, &v);
+    auto number = [&](int def) { return found ? win::StrToIntDef(v, def) : def; };
+    switch (k.Format) {
+    case TKeyFormat::Flag: {
+        bool& f = *std::get<bool*>(k.Field);
+        f = number(f) != 0;
+        break;
+    }
+    case TKeyFormat::Number: {
+        int& f = *std::get<int*>(k.Field);
+        f = Clamped(number(f), f, k.Clamp, env);
+        break;
+    }
+    case TKeyFormat::Seconds: {
+        int& f = *std::get<int*>(k.Field);
+        f = std::clamp(number(f / 1000), 0, INT_MAX / 1000) * 1000;
+        break;
+    }
+    case TKeyFormat::Colour: {
+        TColor& f = *std::get<TColor*>(k.Field);
+        f = static_cast<TColor>(number(static_cast<int>(f)));
+        break;
+    }
+    case TKeyFormat::Text:
+        if (found) *std::get<std::string*>(k.Field) = v;
+        break;
+    case TKeyFormat::Letter: {
+        std::string& f = *std::get<std::string*>(k.Field);
+        if (found && !v.empty()) f.assign(1, v[0]);
+        break;
+    }
+    case TKeyFormat::HostList: {
+        // Only existing keys below MaxHostNumber are visited, in number
+        // order, so a huge MaxHostNumber costs nothing.
+        std::map<long, std::string> hosts;
+        for (const std::string& key : ini.Keys(k.Section)) {
+            long n = HostKeyIndex(key);
+            if (n < 0 || n >= maxHosts || hosts.count(n)) continue;
+            std::string host;
+            ini.Find(k.Section, key, &host);
+            if (host != "*") hosts[n] = host;
+        }
+        auto& f = *std::get<std::vector<std::string>*>(k.Field);
+        for (auto& [n, host] : hosts)
+            f.push_back(host);
+        break;
+    }
+    }
+}
+
+// Writes one key; def is the same key bound to a default struct.
+void WriteKey(win::TIniText& ini, const TMainKey& k, const TMainKey& def) {
+    auto set = [&](const std::string& value) { ini.Set(k.Section, k.Key, value); };
+    switch (k.Format) {
+    case TKeyFormat::Flag:
+        set(*std::get<bool*>(k.Field) ? "1" : "0");
+        break;
+    case TKeyFormat::Number:
+        set(std::to_string(*std::get<int*>(k.Field)));
+        break;
+    case TKeyFormat::Seconds:
+        set(std::to_string(*std::get<int*>(k.Field) / 1000));
+        break;
+    case TKeyFormat::Colour:
+        set(std::to_string(static_cast<int>(*std::get<TColor*>(k.Field))));
+        break;
+    case TKeyFormat::Text:
+        set(*std::get<std::string*>(k.Field));
+        break;
+    case TKeyFormat::Letter: {
+        const std::string& f = *std::get<std::string*>(k.Field);
+        set(f.empty() ? *std::get<std::string*>(def.Field) : f.substr(0, 1));
+        break;
+    }
+    case TKeyFormat::HostList: {
+        const auto& hosts = *std::get<std::vector<std::string>*>(k.Field);
+        for (std::size_t i = 0; i < hosts.size(); ++i)
+            ini.Set(k.Section, Key(k.Key, static_cast<int>(i)), hosts[i]);
+        // Hosts removed this run stay removed; one pass however many go.
+        ini.DeleteKeys(k.Section, [&](std::string_view key) {
+            return HostKeyIndex(key) >= static_cast<long>(hosts.size());
+        });
+        break;
+    }
+    }
+}
+
+// Writes the rows of a table bound to s (a copy, so the table may bind it).
+template <class Table> void WriteKeys(win::TIniText& ini, TMainSettings s, Table table) {
+    TMainSettings defaults;
+    const std::vector<TMainKey> rows = table(s), defs = table(defaults);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].Written) WriteKey(ini, rows[i], defs[i]);
 }
 
 } // namespace
 
 std::string SpeedGroupSection(int group) {
     return Key("SpeedButton", group);
+}
+
+std::vector<TMainKey> MainSettingsKeys(TMainSettings& s) {
+    TKeyList k;
+    k.In(W).Flag("Ask", s.Ask).Written = false; // the start-up offer writes it
+    k.Flag("ShowConnectionList1", s.ShowConnectionList1);
+    k.Number("ConnectionList1Height", s.ConnectionList1Height);
+    k.Flag("ShowConnectionList2", s.ShowConnectionList2);
+    k.Number("ConnectionList2Width", s.ConnectionList2Width, {TKeyClamp::NoWiderThanScreen});
+    k.Flag("ScrollBarVisible", s.ScrollBarVisible);
+    k.Flag("ApplyDefaultSetting", s.ApplyDefaultSetting);
+    k.Flag("Max", s.Max);
+    k.Flag("MoveToLeftTopWhenConnection", s.MoveToLeftTopWhenConnection);
+    k.Flag("DontLogin", s.DontLogin);
+    k.Flag("Focus", s.Focus);
+    k.Flag("ForeDontAutoKey", s.ForeDontAutoKey);
+    k.Flag("BackDontAutoKey", s.BackDontAutoKey);
+    k.Flag("AutoSaveFontSize", s.AutoSaveFontSize);
+    k.Flag("MDI.Transparent", s.MdiTransparent);
+    k.Flag("MDI.Picture", s.MdiPicture);
+    k.Number("MDI.PictureStyle", s.MdiPictureStyle, InRange(0, 2));
+    k.Text("MDI.PictureFilename", s.MdiPictureFilename);
+    // A maximised window is stored a few pixels off the screen's corner.
+    k.Number("Top", s.Top, {TKeyClamp::FrameCorner});
+    k.Number("Left", s.Left, {TKeyClamp::FrameCorner});
+    k.Number("Width", s.Width);
+    k.Number("Height", s.Height);
+
+    k.In(TB);
+    for (int t = 0; t < tbCount; ++t)
+        k.Flag(ToolbarPrefixes[t], s.Toolbars[t].Visible);
+    k.Flag("StatusBar", s.StatusBar);
+    for (int t = 0; t < tbCount; ++t) {
+        std::string p = ToolbarPrefixes[t];
+        TToolbarSettings& b = s.Toolbars[t];
+        k.Number(Key(p, ".Left"), b.Left);
+        k.Number(Key(p, ".Top"), b.Top);
+        k.Number(Key(p, ".FloatingWidth"), b.FloatingWidth);
+        k.Number(Key(p, ".Dock"), b.Dock);
+        k.Number(Key(p, ".DockRow"), b.DockRow);
+        k.Number(Key(p, ".DockPos"), b.DockPos);
+    }
+    k.Flag("Line.Lock", s.LineLock);
+
+    k.In(W).Number("MaxHostNumber", s.MaxHostNumber, {TKeyClamp::NotNegative});
+    k.Number("MaxBufferRows", s.MaxBufferRows);
+    k.Number("CRLF", s.CRLF, InRange(0, 2));
+    k.Number("DelayInterval", s.DelayInterval, {TKeyClamp::NotNegative});
+    k.Flag("Caption", s.Caption);
+    k.Flag("ShowID", s.ShowID);
+    k.Flag("CopyMark", s.CopyMark);
+    k.Flag("RightBtnCopy", s.RightBtnCopy);
+    k.Flag("DecodeQP", s.DecodeQP);
+    k.Flag("DisconnectQuery", s.DisconnectQuery);
+    k.Flag("Remove", s.Remove);
+    k.Flag("ReConnect", s.ReConnect);
+    k.Flag("Magnetic", s.Magnetic);
+
+    k.In("Font").Flag("Global", s.FontGlobal);
+    k.Text("Name", s.FontName);
+    k.Number("Size", s.FontSize);
+    k.Flag("Bold", s.FontBold);
+    k.Flag("Italic", s.FontItalic);
+    k.Number("SpaceV", s.FontSpaceV);
+    for (int i = 0; i < 16; ++i) {
+        k.In("ForegroundColor").Colour(Key("f", i), s.FgColors[i]);
+        k.In("BackgroundColor").Colour(Key("b", i), s.BgColors[i]);
+    }
+
+    k.In(W).Colour("wwwHyperlinkColor", s.WwwHyperlinkColor);
+    k.Colour("ftpHyperlinkColor", s.FtpHyperlinkColor);
+    k.Colour("emailHyperlinkColor", s.EmailHyperlinkColor);
+    k.Flag("GlobalPicture", s.GlobalPicture);
+    k.Flag("Picture", s.Picture);
+    k.Text("PictureFilename", s.PictureFilename);
+    k.Number("PictureStyle", s.PictureStyle);
+    k.Flag("Transparent", s.Transparent);
+    k.Number("Transparency", s.Transparency);
+    k.Colour("Color", s.Color);
+    k.Flag("Punctuation", s.Punctuation);
+    k.Flag("Big5BackSpace", s.Big5BackSpace);
+    k.Flag("Big5Delete", s.Big5Delete);
+    k.Flag("Big5Arrow", s.Big5Arrow);
+    k.Add("ClearBeepInterval", TKeyFormat::Seconds, &s.ClearBeepInterval);
+    k.Number("BeepKind", s.BeepKind);
+    k.Flag("Flash", s.Flash);
+    k.Text("BeepFilename", s.BeepFilename);
+    k.Flag("CaretType", s.CaretType);
+    k.Number("CaretHeight", s.CaretHeight);
+    k.Text("CaretImageFilename", s.CaretImageFilename);
+    k.Number("AnsiCode", s.AnsiCode, InRange(0, 2));
+    k.Add("AnsiCtrl", TKeyFormat::Letter, &s.AnsiCtrl);
+
+    k.In("Hosts").Add("h", TKeyFormat::HostList, &s.Hosts);
+    k.In(W).Text("Port", s.Port);
+
+    k.In("Archie").Text("FTPFile", s.FTPFile);
+    k.Text("DownloadDir", s.DownloadDir);
+    k.Number("DownloadMethod", s.DownloadMethod);
+    k.In(W).Text("BrowserFilename", s.BrowserFilename);
+    k.Colour("BmpListBox.Color", s.BmpListBoxColor);
+    k.Colour("BmpListBox.FontColor", s.BmpListBoxFontColor);
+    k.In("Window").Number("MoveToX", s.MoveToX);
+    k.Number("MoveToY", s.MoveToY);
+    k.In("SpeedButton").Number("KeyGroup", s.KeyGroup, InRange(1, 5));
+    return std::move(k.Rows);
+}
+
+std::vector<TMainKey> SpeedGroupKeys(TMainSettings& s) {
+    TKeyList k;
+    k.In(SpeedGroupSection(s.KeyGroup));
+    for (int i = 0; i < 12; ++i) {
+        k.Text(Key("Label", i), s.SpeedLabels[i]);
+        k.Text(Key("Key", i), s.SpeedKeys[i]);
+    }
+    return std::move(k.Rows);
 }
 
 TMainSettings::TMainSettings() : TMainSettings(TSettingsEnvironment{}) {}
@@ -100,246 +332,31 @@ TMainSettings::TMainSettings(const TSettingsEnvironment& env)
       DownloadDir(env.ProgramFolder) {}
 
 void TMainSettings::LoadSpeedGroup(const win::TIniText& ini) {
-    TReader r{ini};
-    std::string section = SpeedGroupSection(KeyGroup);
-    for (int i = 0; i < 12; ++i) {
-        SpeedLabels[i] = r.Str(section.c_str(), Key("Label", static_cast<int>(i)), "");
-        SpeedKeys[i] = r.Str(section.c_str(), Key("Key", static_cast<int>(i)), "");
+    for (TMainKey& k : SpeedGroupKeys(*this)) {
+        std::string& f = *std::get<std::string*>(k.Field);
+        f.clear();
+        ReadKey(ini, k, 0, {});
     }
 }
 
 void TMainSettings::Load(const win::TIniText& ini, const TSettingsEnvironment& env) {
     *this = TMainSettings(env);
-    TReader r{ini};
-    Ask = r.Bool(W, "Ask", false);
-    KeyGroup = InRangeOr(r.Int("SpeedButton", "KeyGroup", 1), 1, 5, 1);
+    const std::vector<TMainKey> keys = MainSettingsKeys(*this);
+    // The host history reads up to MaxHostNumber, so it comes last.
+    for (const TMainKey& k : keys)
+        if (k.Format != TKeyFormat::HostList) ReadKey(ini, k, 0, env);
+    for (const TMainKey& k : keys)
+        if (k.Format == TKeyFormat::HostList) ReadKey(ini, k, MaxHostNumber, env);
     LoadSpeedGroup(ini);
-
-    ShowConnectionList1 = r.Bool(W, "ShowConnectionList1", true);
-    ConnectionList1Height = r.Int(W, "ConnectionList1Height", ConnectionList1Height);
-    ShowConnectionList2 = r.Bool(W, "ShowConnectionList2", true);
-    ConnectionList2Width = std::min(r.Int(W, "ConnectionList2Width", 113), env.ScreenWidth);
-    ScrollBarVisible = r.Bool(W, "ScrollBarVisible", true);
-    ApplyDefaultSetting = r.Bool(W, "ApplyDefaultSetting", false);
-    Max = r.Bool(W, "Max", true);
-    MoveToLeftTopWhenConnection = r.Bool(W, "MoveToLeftTopWhenConnection", true);
-    DontLogin = r.Bool(W, "DontLogin", false);
-    Focus = r.Bool(W, "Focus", true);
-    ForeDontAutoKey = r.Bool(W, "ForeDontAutoKey", false);
-    BackDontAutoKey = r.Bool(W, "BackDontAutoKey", false);
-    AutoSaveFontSize = r.Bool(W, "AutoSaveFontSize", true);
-    MdiTransparent = r.Bool(W, "MDI.Transparent", false);
-    MdiPicture = r.Bool(W, "MDI.Picture", false);
-    MdiPictureStyle = InRangeOr(r.Int(W, "MDI.PictureStyle", 1), 0, 2, 1);
-    MdiPictureFilename = r.Str(W, "MDI.PictureFilename", "");
-    // A maximised window is stored a few pixels off the screen's corner.
-    Top = r.Int(W, "Top", 0);
-    if (Top >= -7 && Top <= -1) Top = 0;
-    Left = r.Int(W, "Left", 0);
-    if (Left >= -7 && Left <= -1) Left = 0;
-    Width = r.Int(W, "Width", env.ScreenWidth);
-    Height = r.Int(W, "Height", env.ScreenHeight);
-
-    for (int t = 0; t < tbCount; ++t)
-        Toolbars[t].Visible = r.Bool(TB, ToolbarPrefixes[t], true);
-    StatusBar = r.Bool(TB, "StatusBar", true);
-    for (int t = 0; t < tbCount; ++t) {
-        std::string p = ToolbarPrefixes[t];
-        TToolbarSettings& b = Toolbars[t];
-        b.Left = r.Int(TB, Key(p, ".Left"), 0);
-        b.Top = r.Int(TB, Key(p, ".Top"), 0);
-        b.FloatingWidth = r.Int(TB, Key(p, ".FloatingWidth"), 0);
-        b.Dock = r.Int(TB, Key(p, ".Dock"), DesignedToolbars[t].Dock);
-        b.DockRow = r.Int(TB, Key(p, ".DockRow"), DesignedToolbars[t].DockRow);
-        b.DockPos = r.Int(TB, Key(p, ".DockPos"), DesignedToolbars[t].DockPos);
-    }
-    LineLock = r.Bool(TB, "Line.Lock", false);
-
-    MaxHostNumber = std::max(0, r.Int(W, "MaxHostNumber", 20));
-    MaxBufferRows = r.Int(W, "MaxBufferRows", 1000);
-    CRLF = InRangeOr(r.Int(W, "CRLF", 0), 0, 2, 0);
-    DelayInterval = std::max(0, r.Int(W, "DelayInterval", 0));
-    Caption = r.Bool(W, "Caption", false);
-    ShowID = r.Bool(W, "ShowID", true);
-    CopyMark = r.Bool(W, "CopyMark", false);
-    RightBtnCopy = r.Bool(W, "RightBtnCopy", false);
-    DecodeQP = r.Bool(W, "DecodeQP", false);
-    DisconnectQuery = r.Bool(W, "DisconnectQuery", false);
-    Remove = r.Bool(W, "Remove", false);
-    ReConnect = r.Bool(W, "ReConnect", true);
-    Magnetic = r.Bool(W, "Magnetic", false);
-
-    FontGlobal = r.Bool("Font", "Global", false);
-    FontName = r.Str("Font", "Name", FontName);
-    FontSize = r.Int("Font", "Size", 12);
-    FontBold = r.Bool("Font", "Bold", false);
-    FontItalic = r.Bool("Font", "Italic", false);
-    FontSpaceV = r.Int("Font", "SpaceV", 0);
-
-    for (int i = 0; i < 16; ++i) {
-        FgColors[i] = r.Color("ForegroundColor", Key("f", static_cast<int>(i)), DefaultPalette[i]);
-        BgColors[i] = r.Color("BackgroundColor", Key("b", static_cast<int>(i)), DefaultPalette[i]);
-    }
-
-    WwwHyperlinkColor = r.Color(W, "wwwHyperlinkColor", 65280);
-    FtpHyperlinkColor = r.Color(W, "ftpHyperlinkColor", 255);
-    EmailHyperlinkColor = r.Color(W, "emailHyperlinkColor", 16777215);
-    GlobalPicture = r.Bool(W, "GlobalPicture", false);
-    Picture = r.Bool(W, "Picture", false);
-    PictureFilename = r.Str(W, "PictureFilename", "");
-    PictureStyle = r.Int(W, "PictureStyle", 3);
-    Transparent = r.Bool(W, "Transparent", false);
-    Transparency = r.Int(W, "Transparency", 20);
-    Color = r.Color(W, "Color", 0);
-    Punctuation = r.Bool(W, "Punctuation", true);
-    Big5BackSpace = r.Bool(W, "Big5BackSpace", true);
-    Big5Delete = r.Bool(W, "Big5Delete", true);
-    Big5Arrow = r.Bool(W, "Big5Arrow", false);
-    // Kept in milliseconds: the seconds are clamped so the product fits.
-    ClearBeepInterval = std::clamp(r.Int(W, "ClearBeepInterval", 5), 0, INT_MAX / 1000) * 1000;
-    BeepKind = r.Int(W, "BeepKind", 2);
-    Flash = r.Bool(W, "Flash", true);
-    BeepFilename = r.Str(W, "BeepFilename", "");
-    CaretType = r.Bool(W, "CaretType", false);
-    CaretHeight = r.Int(W, "CaretHeight", 2);
-    CaretImageFilename = r.Str(W, "CaretImageFilename", "");
-    AnsiCode = InRangeOr(r.Int(W, "AnsiCode", 0), 0, 2, 0);
-    std::string letter = r.Str(W, "AnsiCtrl", "U");
-    AnsiCtrl.assign(1, letter.empty() ? 'U' : letter[0]);
-
-    // Only existing keys below MaxHostNumber are visited, in number order,
-    // so a huge MaxHostNumber costs nothing.
-    std::map<long, std::string> hosts;
-    for (const std::string& key : ini.Keys("Hosts")) {
-        long n = HostKeyIndex(key);
-        if (n < 0 || n >= MaxHostNumber || hosts.count(n)) continue;
-        std::string v = r.Str("Hosts", key, "*");
-        if (v != "*") hosts[n] = v;
-    }
-    for (auto& [n, host] : hosts)
-        Hosts.push_back(host);
-    Port = r.Str(W, "Port", "23");
-
-    FTPFile = r.Str("Archie", "FTPFile", FTPFile);
-    DownloadDir = r.Str("Archie", "DownloadDir", env.ProgramFolder);
-    DownloadMethod = r.Int("Archie", "DownloadMethod", 1);
-    BrowserFilename = r.Str(W, "BrowserFilename", "");
-    BmpListBoxColor = r.Color(W, "BmpListBox.Color", clWindow);
-    BmpListBoxFontColor = r.Color(W, "BmpListBox.FontColor", clNavy);
-    MoveToX = r.Int("Window", "MoveToX", 0);
-    MoveToY = r.Int("Window", "MoveToY", 0);
 }
 
 void TMainSettings::Save(win::TIniText& ini) const {
-    TWriter w{ini};
-    w.Bool(W, "ShowConnectionList1", ShowConnectionList1);
-    w.Int(W, "ConnectionList1Height", ConnectionList1Height);
-    w.Bool(W, "ShowConnectionList2", ShowConnectionList2);
-    w.Int(W, "ConnectionList2Width", ConnectionList2Width);
-    w.Bool(W, "ScrollBarVisible", ScrollBarVisible);
-    w.Bool(W, "ApplyDefaultSetting", ApplyDefaultSetting);
-    w.Bool(W, "Max", Max);
-    w.Bool(W, "MoveToLeftTopWhenConnection", MoveToLeftTopWhenConnection);
-    w.Bool(W, "DontLogin", DontLogin);
-    w.Bool(W, "Focus", Focus);
-    w.Bool(W, "ForeDontAutoKey", ForeDontAutoKey);
-    w.Bool(W, "BackDontAutoKey", BackDontAutoKey);
-    w.Bool(W, "AutoSaveFontSize", AutoSaveFontSize);
-    w.Bool(W, "MDI.Transparent", MdiTransparent);
-    w.Bool(W, "MDI.Picture", MdiPicture);
-    w.Int(W, "MDI.PictureStyle", MdiPictureStyle);
-    w.Str(W, "MDI.PictureFilename", MdiPictureFilename);
-    w.Int(W, "Top", Top);
-    w.Int(W, "Left", Left);
-    w.Int(W, "Width", Width);
-    w.Int(W, "Height", Height);
+    WriteKeys(ini, *this, MainSettingsKeys);
+    SaveSpeedGroup(ini);
+}
 
-    for (int t = 0; t < tbCount; ++t)
-        w.Bool(TB, ToolbarPrefixes[t], Toolbars[t].Visible);
-    w.Bool(TB, "StatusBar", StatusBar);
-    for (int t = 0; t < tbCount; ++t) {
-        std::string p = ToolbarPrefixes[t];
-        const TToolbarSettings& b = Toolbars[t];
-        w.Int(TB, Key(p, ".Left"), b.Left);
-        w.Int(TB, Key(p, ".Top"), b.Top);
-        w.Int(TB, Key(p, ".FloatingWidth"), b.FloatingWidth);
-        w.Int(TB, Key(p, ".Dock"), b.Dock);
-        w.Int(TB, Key(p, ".DockRow"), b.DockRow);
-        w.Int(TB, Key(p, ".DockPos"), b.DockPos);
-    }
-    w.Bool(TB, "Line.Lock", LineLock);
-
-    w.Int(W, "MaxHostNumber", MaxHostNumber);
-    w.Int(W, "MaxBufferRows", MaxBufferRows);
-    w.Int(W, "CRLF", CRLF);
-    w.Int(W, "DelayInterval", DelayInterval);
-    w.Bool(W, "Caption", Caption);
-    w.Bool(W, "ShowID", ShowID);
-    w.Bool(W, "CopyMark", CopyMark);
-    w.Bool(W, "RightBtnCopy", RightBtnCopy);
-    w.Bool(W, "DecodeQP", DecodeQP);
-    w.Bool(W, "DisconnectQuery", DisconnectQuery);
-    w.Bool(W, "Remove", Remove);
-    w.Bool(W, "ReConnect", ReConnect);
-    w.Bool(W, "Magnetic", Magnetic);
-
-    w.Bool("Font", "Global", FontGlobal);
-    w.Str("Font", "Name", FontName);
-    w.Int("Font", "Size", FontSize);
-    w.Bool("Font", "Bold", FontBold);
-    w.Bool("Font", "Italic", FontItalic);
-    w.Int("Font", "SpaceV", FontSpaceV);
-    for (int i = 0; i < 16; ++i) {
-        w.Color("ForegroundColor", Key("f", static_cast<int>(i)), FgColors[i]);
-        w.Color("BackgroundColor", Key("b", static_cast<int>(i)), BgColors[i]);
-    }
-
-    w.Color(W, "wwwHyperlinkColor", WwwHyperlinkColor);
-    w.Color(W, "ftpHyperlinkColor", FtpHyperlinkColor);
-    w.Color(W, "emailHyperlinkColor", EmailHyperlinkColor);
-    w.Bool(W, "GlobalPicture", GlobalPicture);
-    w.Bool(W, "Picture", Picture);
-    w.Str(W, "PictureFilename", PictureFilename);
-    w.Int(W, "PictureStyle", PictureStyle);
-    w.Bool(W, "Transparent", Transparent);
-    w.Int(W, "Transparency", Transparency);
-    w.Color(W, "Color", Color);
-    w.Bool(W, "Punctuation", Punctuation);
-    w.Bool(W, "Big5BackSpace", Big5BackSpace);
-    w.Bool(W, "Big5Delete", Big5Delete);
-    w.Bool(W, "Big5Arrow", Big5Arrow);
-    w.Int(W, "ClearBeepInterval", ClearBeepInterval / 1000);
-    w.Int(W, "BeepKind", BeepKind);
-    w.Bool(W, "Flash", Flash);
-    w.Str(W, "BeepFilename", BeepFilename);
-    w.Bool(W, "CaretType", CaretType);
-    w.Int(W, "CaretHeight", CaretHeight);
-    w.Str(W, "CaretImageFilename", CaretImageFilename);
-    w.Int(W, "AnsiCode", AnsiCode);
-    w.Str(W, "AnsiCtrl", AnsiCtrl.empty() ? std::string("U") : AnsiCtrl.substr(0, 1));
-
-    for (std::size_t i = 0; i < Hosts.size(); ++i)
-        w.Str("Hosts", Key("h", static_cast<int>(i)), Hosts[i]);
-    // One pass however many keys go.
-    ini.DeleteKeys("Hosts", [&](std::string_view key) {
-        return HostKeyIndex(key) >= static_cast<long>(Hosts.size());
-    });
-    w.Str(W, "Port", Port);
-
-    w.Str("Archie", "FTPFile", FTPFile);
-    w.Str("Archie", "DownloadDir", DownloadDir);
-    w.Int("Archie", "DownloadMethod", DownloadMethod);
-    w.Str(W, "BrowserFilename", BrowserFilename);
-    w.Color(W, "BmpListBox.Color", BmpListBoxColor);
-    w.Color(W, "BmpListBox.FontColor", BmpListBoxFontColor);
-    w.Int("Window", "MoveToX", MoveToX);
-    w.Int("Window", "MoveToY", MoveToY);
-    w.Int("SpeedButton", "KeyGroup", KeyGroup);
-    std::string group = SpeedGroupSection(KeyGroup);
-    for (int i = 0; i < 12; ++i) {
-        w.Str(group.c_str(), Key("Label", static_cast<int>(i)), SpeedLabels[i]);
-        w.Str(group.c_str(), Key("Key", static_cast<int>(i)), SpeedKeys[i]);
-    }
+void TMainSettings::SaveSpeedGroup(win::TIniText& ini) const {
+    WriteKeys(ini, *this, SpeedGroupKeys);
 }
 
 TRect PlaceMainWindow(TRect r, const std::vector<TRect>& screens) {

@@ -1,16 +1,20 @@
 // The terminal's main settings file, Brannoc.ini, as a plain model.
 //
 // Every key the main window reads at start-up and writes when it closes has a
-// field here with its default; Load applies the clamps and quirks the stored
-// files rely on, Save writes every key (except "Ask", which only the start-up
-// offer writes) into the parsed file so other sections and keys stay byte for
-// byte. Strings are Big5 bytes as stored.
+// field here; the field's initial value is the key's default. The file is
+// described once, by the key table (MainSettingsKeys): section, key, field,
+// format and the clamp reading applies. Load, Save and the tests walk that
+// table, so a key cannot be read but not written or the other way round.
+// Save writes every key (except "Ask", which only the start-up offer writes)
+// into the parsed file so other sections and keys stay byte for byte.
+// Strings are Big5 bytes as stored.
 #pragma once
 #include "platform/core/IniFile.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 using TColor = std::uint32_t; // 0x00BBGGRR; system colours have the high bit set
@@ -160,12 +164,56 @@ struct TMainSettings {
     void Save(win::TIniText& ini) const;
     // Reads the labels and keys of speed-key group KeyGroup.
     void LoadSpeedGroup(const win::TIniText& ini);
+    // Writes them (Save does, after every other key).
+    void SaveSpeedGroup(win::TIniText& ini) const;
 
     bool operator==(const TMainSettings&) const = default;
 };
 
 // Section name of a speed-key group: "SpeedButton" + group.
 std::string SpeedGroupSection(int group);
+
+// How a key's value is stored.
+enum class TKeyFormat {
+    Flag,     // "1" or "0"; any non-zero number reads as on
+    Number,   // a decimal integer; anything else reads as the default
+    Colour,   // a TColor as a signed decimal integer
+    Text,     // the bytes as stored
+    Seconds,  // a field of milliseconds stored in whole seconds, clamped so it fits
+    Letter,   // the first byte of the value; an empty value reads as the default
+    HostList, // "h0", "h1", ... of the section: below MaxHostNumber, "*" skipped
+};
+
+// What reading does to a number before the field takes it.
+struct TKeyClamp {
+    enum TKind {
+        None,
+        InRange,           // outside Low..High reads as the default
+        NotNegative,       // below 0 reads as 0
+        NoWiderThanScreen, // at most the screen's width
+        FrameCorner,       // -7..-1 (a maximised frame's corner) reads as 0
+    } Kind = None;
+    int Low = 0, High = 0;
+};
+
+// One key of the file, bound to a field of one settings struct.
+struct TMainKey {
+    std::string Section;
+    std::string Key; // the prefix of the numbered keys for HostList
+    TKeyFormat Format;
+    std::variant<bool*, int*, TColor*, std::string*, std::vector<std::string>*> Field;
+    TKeyClamp Clamp{};
+    bool Written = true; // false: read here, written elsewhere
+};
+
+// Every key of Brannoc.ini bound to the fields of s, in the order Save
+// writes them (a key new to the file is added at the end of its section, and
+// a new section at the end of the file, so the order decides the bytes).
+// The speed-key group is apart: SpeedGroupKeys.
+std::vector<TMainKey> MainSettingsKeys(TMainSettings& s);
+// The labels and keys of the shown speed-key group (section
+// SpeedGroupSection(s.KeyGroup)) bound to s.
+std::vector<TMainKey> SpeedGroupKeys(TMainSettings& s);
 
 // Smallest main window that keeps menus, toolbars and a session usable.
 constexpr int kMinWindowWidth = 320;

@@ -6,6 +6,7 @@
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using testsupport::FixturePath;
 using testsupport::TScratchFolder;
@@ -260,6 +261,75 @@ TEST(MainSettings, EveryKeyRoundTrips) {
     EXPECT_EQ(Value(ini, "Windows", "Color"), "-2147483643");
     EXPECT_EQ(Value(ini, "Windows", "Ask"), "<missing>");
     EXPECT_EQ(Value(ini, "SpeedButton3", "Label0"), win::Utf8ToBig5("回覆"));
+}
+
+// A value of the key's field other than its default (and, by idx, other than
+// the values the neighbouring keys get, so two keys read into each other's
+// fields show), within what reading keeps.
+void SetAwayFromDefault(const TMainKey& k, std::size_t idx) {
+    const int n = static_cast<int>(idx % 40) + 1;
+    switch (k.Format) {
+    case TKeyFormat::Flag:
+        *std::get<bool*>(k.Field) = !*std::get<bool*>(k.Field);
+        break;
+    case TKeyFormat::Number: {
+        int& f = *std::get<int*>(k.Field);
+        if (k.Clamp.Kind == TKeyClamp::InRange) {
+            const int size = k.Clamp.High - k.Clamp.Low + 1;
+            f = k.Clamp.Low + (f - k.Clamp.Low + 1 + n % (size - 1)) % size;
+        } else {
+            f += n;
+        }
+        break;
+    }
+    case TKeyFormat::Seconds:
+        *std::get<int*>(k.Field) += 1000 * n;
+        break;
+    case TKeyFormat::Colour:
+        *std::get<TColor*>(k.Field) += static_cast<TColor>(n);
+        break;
+    case TKeyFormat::Text:
+        *std::get<std::string*>(k.Field) += "v" + std::to_string(idx);
+        break;
+    case TKeyFormat::Letter: {
+        std::string& f = *std::get<std::string*>(k.Field);
+        f = f == "Q" ? "R" : "Q";
+        break;
+    }
+    case TKeyFormat::HostList:
+        *std::get<std::vector<std::string>*>(k.Field) = {"127.0.0.1", win::Utf8ToBig5("批踢踢")};
+        break;
+    }
+}
+
+TEST(MainSettings, EveryKeyOfTheTableRoundTripsAwayFromItsDefault) {
+    // Every field of both tables set away from its default: a key left out
+    // of the reading or the writing comes back as its default and shows.
+    TMainSettings s(Env());
+    const TMainSettings defaults = s;
+    std::vector<TMainKey> keys = MainSettingsKeys(s);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].Written) SetAwayFromDefault(keys[i], i);
+    std::vector<TMainKey> speed = SpeedGroupKeys(s);
+    for (std::size_t i = 0; i < speed.size(); ++i)
+        SetAwayFromDefault(speed[i], i);
+    keys.insert(keys.end(), speed.begin(), speed.end());
+
+    win::TIniText ini;
+    s.Save(ini);
+    const win::TIniText saved(ini.Text());
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const TMainKey& k : keys) {
+        SCOPED_TRACE(k.Section + "/" + k.Key);
+        EXPECT_TRUE(seen.insert({k.Section, k.Key}).second) << "a key twice in the table";
+        const std::string key = k.Format == TKeyFormat::HostList ? k.Key + "1" : k.Key;
+        EXPECT_EQ(saved.Find(k.Section, key, nullptr), k.Written);
+    }
+    TMainSettings back;
+    back.Load(saved, Env());
+    EXPECT_EQ(back, s);
+    EXPECT_NE(back, defaults);
+    EXPECT_EQ(Value(saved, "Windows", "AnsiCtrl"), "Q");
 }
 
 TEST(MainSettings, SavedBytesStayAsTheyWere) {
