@@ -91,124 +91,136 @@ int NumberRule(std::string_view text, int def) {
     return win::StrToIntDef(text, def);
 }
 
+std::vector<TSiteKey> SiteKeys(TSite& s) {
+    using F = TSiteFormat;
+    return {
+        {"Hostname", sgHost, F::Text, &s.Hostname},
+        {"Port", sgHost, F::Text, &s.Port},
+        {"Font.Name", sgFont, F::Text, &s.FontName},
+        {"Font.Size", sgFont, F::Number, &s.FontSize, 1, 200},
+        {"Font.Bold", sgFont, F::Flag, &s.FontBold},
+        {"Font.Italic", sgFont, F::Flag, &s.FontItalic},
+        {"Row", sgFont, F::NumberText, &s.Row},
+        {"Column", sgFont, F::NumberText, &s.Column},
+        {"SpaceV", sgFont, F::Number, &s.SpaceV, 0, 50},
+        {"LocalEcho", sgOptions, F::Flag, &s.LocalEcho},
+        {"Monochrome", sgOptions, F::Flag, &s.Monochrome},
+        {"AutoWrap", sgOptions, F::Flag, &s.AutoWrap},
+        {"Hyperlink", sgOptions, F::Flag, &s.Hyperlink},
+        {"KeyType", sgOptions, F::Text, &s.KeyType},
+        {"Login", sgLogin, F::Flag, &s.Login},
+        {"TriggerStr", sgLogin, F::Text, &s.TriggerStr},
+        {"LoginKey", sgLogin, F::LoginKey, &s.LoginText},
+        {"ForeAutoSendKey", sgAutoSend, F::Flag, &s.ForeAutoSendKey},
+        {"BackAutoSendKey", sgAutoSend, F::Flag, &s.BackAutoSendKey},
+        {"SendKeyInterval", sgAutoSend, F::Number, &s.SendKeyInterval, 1, 3600},
+        {"AutoSendKey", sgAutoSend, F::TrimmedText, &s.AutoSendKey},
+        {"AutoSendKeyLen", sgAutoSend, F::PadLength, &s.AutoSendKey},
+        {"Picture", sgPicture, F::Flag, &s.Picture},
+        {"PictureFilename", sgPicture, F::Text, &s.PictureFilename},
+        {"PictureStyle", sgPicture, F::Number, &s.PictureStyle},
+        {"Color", sgPicture, F::Number, &s.Color},
+        {"Transparent", sgPicture, F::Flag, &s.Transparent},
+        {"Transparency", sgPicture, F::Number, &s.Transparency},
+        {"Check", 0, F::Flag, &s.Check},
+    };
+}
+
+TSite SiteDefaults(int defaultFontSize) {
+    TSite s;
+    s.FontName = DefaultSiteFontName();
+    s.FontSize = defaultFontSize;
+    return s;
+}
+
 namespace {
 
-struct TReader {
-    const win::TIniText& Text;
-    std::string_view Section;
+// Reads one key into its field; def is the same key of SiteDefaults.
+void ReadSiteKey(const win::TIniText& text, std::string_view alias, const TSiteKey& k,
+                 const TSiteKey& def) {
+    std::string v;
+    const bool found = text.Find(alias, k.Key, &v);
+    auto number = [&](int d) { return found ? win::StrToIntDef(v, d) : d; };
+    switch (k.Format) {
+    case TSiteFormat::Flag: {
+        bool& f = *std::get<bool*>(k.Field);
+        f = number(f) != 0;
+        break;
+    }
+    case TSiteFormat::Number: {
+        int& f = *std::get<int*>(k.Field);
+        const int n = number(f);
+        if (k.Low >= k.High || (n >= k.Low && n <= k.High)) f = n;
+        break;
+    }
+    case TSiteFormat::Text:
+    case TSiteFormat::TrimmedText:
+        if (found) *std::get<std::string*>(k.Field) = v;
+        break;
+    case TSiteFormat::NumberText:
+        // Kept only when it reads as a number whatever the default is.
+        if (found && win::StrToIntDef(v, 0) == win::StrToIntDef(v, 1))
+            *std::get<std::string*>(k.Field) = v;
+        break;
+    case TSiteFormat::LoginKey:
+        *std::get<std::string*>(k.Field) = DecodeStoredKeyOrEmpty(v);
+        break;
+    case TSiteFormat::PadLength: {
+        std::string& f = *std::get<std::string*>(k.Field);
+        const int defaultLength = static_cast<int>(std::get<std::string*>(def.Field)->size());
+        const int len = std::min(number(defaultLength), kMaxAutoSendKeyLen);
+        if (len > static_cast<int>(f.size()))
+            f.append(static_cast<std::size_t>(len) - f.size(), ' ');
+        break;
+    }
+    }
+}
 
-    std::string Str(std::string_view key, std::string_view def) const {
-        std::string v;
-        return Text.Find(Section, key, &v) ? v : std::string(def);
+void WriteSiteKey(win::TIniText& text, std::string_view alias, const TSiteKey& k) {
+    auto number = [&](int v) { text.Set(alias, k.Key, std::to_string(v)); };
+    switch (k.Format) {
+    case TSiteFormat::Flag:
+        text.Set(alias, k.Key, *std::get<bool*>(k.Field) ? "1" : "0");
+        break;
+    case TSiteFormat::Number:
+        number(*std::get<int*>(k.Field));
+        break;
+    case TSiteFormat::Text:
+    case TSiteFormat::NumberText:
+        SetProfileValue(text, alias, k.Key, *std::get<std::string*>(k.Field));
+        break;
+    case TSiteFormat::LoginKey:
+        text.Set(alias, k.Key, EncodeStoredKey(*std::get<std::string*>(k.Field)));
+        break;
+    case TSiteFormat::TrimmedText: {
+        // Trailing blanks come back from the length, so the value stays as
+        // files have always held it.
+        std::string_view v = *std::get<std::string*>(k.Field);
+        while (!v.empty() && v.back() == ' ')
+            v.remove_suffix(1);
+        SetProfileValue(text, alias, k.Key, v);
+        break;
     }
-    int Int(std::string_view key, int def) const {
-        std::string v;
-        return Text.Find(Section, key, &v) ? win::StrToIntDef(v, def) : def;
+    case TSiteFormat::PadLength:
+        number(static_cast<int>(std::get<std::string*>(k.Field)->size()));
+        break;
     }
-    int IntIn(std::string_view key, int def, int lo, int hi) const {
-        int v = Int(key, def);
-        return v < lo || v > hi ? def : v;
-    }
-    bool Bool(std::string_view key, bool def) const { return Int(key, def ? 1 : 0) != 0; }
-    // A number kept as the text typed; text that is no number reads as def.
-    std::string NumberText(std::string_view key, int def) const {
-        std::string v = Str(key, "");
-        return win::StrToIntDef(v, def) == def && win::StrToIntDef(v, def + 1) == def + 1
-                   ? std::to_string(def)
-                   : v;
-    }
-};
+}
 
 } // namespace
 
 TSite ReadSite(const win::TIniText& text, std::string_view alias, int defaultFontSize) {
-    TReader r{text, alias};
-    TSite s;
-    s.Hostname = r.Str("Hostname", "");
-    s.Port = r.Str("Port", "23");
-    s.FontName = r.Str("Font.Name", DefaultSiteFontName());
-    s.FontSize = r.IntIn("Font.Size", defaultFontSize, 1, 200);
-    s.FontBold = r.Bool("Font.Bold", false);
-    s.FontItalic = r.Bool("Font.Italic", false);
-    s.Row = r.NumberText("Row", 24);
-    s.Column = r.NumberText("Column", 80);
-    s.SpaceV = r.IntIn("SpaceV", 0, 0, 50);
-    s.LocalEcho = r.Bool("LocalEcho", false);
-    s.Monochrome = r.Bool("Monochrome", false);
-    s.AutoWrap = r.Bool("AutoWrap", false);
-    s.Hyperlink = r.Bool("Hyperlink", true);
-    s.KeyType = r.Str("KeyType", std::string(kDefaultKeyMap));
-    s.Login = r.Bool("Login", false);
-    s.TriggerStr = r.Str("TriggerStr", "");
-    s.LoginText = DecodeStoredKeyOrEmpty(r.Str("LoginKey", ""));
-    s.ForeAutoSendKey = r.Bool("ForeAutoSendKey", false);
-    s.BackAutoSendKey = r.Bool("BackAutoSendKey", false);
-    s.SendKeyInterval = r.IntIn("SendKeyInterval", 60, 1, 3600);
-    s.AutoSendKey = r.Str("AutoSendKey", "\\x00");
-    int len = std::min(r.Int("AutoSendKeyLen", 4), kMaxAutoSendKeyLen);
-    if (len > static_cast<int>(s.AutoSendKey.size()))
-        s.AutoSendKey.append(static_cast<std::size_t>(len) - s.AutoSendKey.size(), ' ');
-    s.Picture = r.Bool("Picture", false);
-    s.PictureFilename = r.Str("PictureFilename", "");
-    s.PictureStyle = r.Int("PictureStyle", 3);
-    s.Color = r.Int("Color", 0);
-    s.Transparent = r.Bool("Transparent", false);
-    s.Transparency = r.Int("Transparency", 20);
-    s.Check = r.Bool("Check", false);
+    TSite s = SiteDefaults(defaultFontSize), d = s;
+    const std::vector<TSiteKey> keys = SiteKeys(s), defaults = SiteKeys(d);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        ReadSiteKey(text, alias, keys[i], defaults[i]);
     return s;
 }
 
-void WriteSite(win::TIniText& text, std::string_view alias, const TSite& s, unsigned groups) {
-    auto str = [&](std::string_view key, std::string_view v) {
-        SetProfileValue(text, alias, key, v);
-    };
-    auto num = [&](std::string_view key, int v) { text.Set(alias, key, std::to_string(v)); };
-    auto flag = [&](std::string_view key, bool v) { text.Set(alias, key, v ? "1" : "0"); };
-    if (groups & sgHost) {
-        str("Hostname", s.Hostname);
-        str("Port", s.Port);
-    }
-    if (groups & sgFont) {
-        str("Font.Name", s.FontName);
-        num("Font.Size", s.FontSize);
-        flag("Font.Bold", s.FontBold);
-        flag("Font.Italic", s.FontItalic);
-        str("Row", s.Row);
-        str("Column", s.Column);
-        num("SpaceV", s.SpaceV);
-    }
-    if (groups & sgOptions) {
-        flag("LocalEcho", s.LocalEcho);
-        flag("Monochrome", s.Monochrome);
-        flag("AutoWrap", s.AutoWrap);
-        flag("Hyperlink", s.Hyperlink);
-        str("KeyType", s.KeyType);
-    }
-    if (groups & sgLogin) {
-        flag("Login", s.Login);
-        str("TriggerStr", s.TriggerStr);
-        text.Set(alias, "LoginKey", EncodeStoredKey(s.LoginText));
-    }
-    if (groups & sgAutoSend) {
-        flag("ForeAutoSendKey", s.ForeAutoSendKey);
-        flag("BackAutoSendKey", s.BackAutoSendKey);
-        num("SendKeyInterval", s.SendKeyInterval);
-        // Trailing blanks come back from AutoSendKeyLen, so the value stays
-        // as files have always held it.
-        std::string_view key = s.AutoSendKey;
-        while (!key.empty() && key.back() == ' ')
-            key.remove_suffix(1);
-        str("AutoSendKey", key);
-        num("AutoSendKeyLen", static_cast<int>(s.AutoSendKey.size()));
-    }
-    if (groups & sgPicture) {
-        flag("Picture", s.Picture);
-        str("PictureFilename", s.PictureFilename);
-        num("PictureStyle", s.PictureStyle);
-        num("Color", s.Color);
-        flag("Transparent", s.Transparent);
-        num("Transparency", s.Transparency);
-    }
+void WriteSite(win::TIniText& text, std::string_view alias, const TSite& site, unsigned groups) {
+    TSite s = site;
+    for (const TSiteKey& k : SiteKeys(s))
+        if (k.Group & groups) WriteSiteKey(text, alias, k);
 }
 
 std::vector<std::string> SiteAliases(const win::TIniText& text) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace session {
@@ -98,9 +99,38 @@ enum TSiteGroup : unsigned {
     sgSite = 63,     // every key but Check
 };
 
-// The site of a section with the format's defaults; out-of-range SpaceV,
-// SendKeyInterval and Font.Size read as their defaults, an undecodable
-// LoginKey as an empty login text.
+// How a site key is stored.
+enum class TSiteFormat {
+    Flag,       // "1" or "0"; any non-zero number reads as on
+    Number,     // a decimal integer; anything else (or outside Low..High) reads as the default
+    Text,       // the bytes; a value with surrounding blanks or quotes keeps them
+    NumberText, // a number kept as typed; text that is no number reads as the default
+    LoginKey,   // the plain field scrambled anew on each write; undecodable reads as empty
+    // The anti-idle string: written without its trailing blanks, which
+    // PadLength (the next key) gives back.
+    TrimmedText,
+    PadLength, // the length of the field before: reading pads it with blanks to this
+};
+
+// One key of a site's section, bound to a field of one TSite.
+struct TSiteKey {
+    const char* Key;
+    unsigned Group; // the TSiteGroup that writes it; 0: read here, written by the list ("Check")
+    TSiteFormat Format;
+    std::variant<bool*, int*, std::string*> Field;
+    int Low = 0, High = 0; // Number: when Low < High, the values reading keeps
+};
+
+// Every key of a site bound to the fields of s, in the order WriteSite
+// writes them.
+std::vector<TSiteKey> SiteKeys(TSite& s);
+
+// What an empty section reads as: the TSite defaults, the default screen
+// font and the given font size.
+TSite SiteDefaults(int defaultFontSize);
+
+// The site of a section: each key of SiteKeys read in its format, a missing
+// or unreadable one as its default (SiteDefaults).
 TSite ReadSite(const win::TIniText& text, std::string_view alias, int defaultFontSize);
 
 // Writes the keys of the groups, in key order; the login text scrambled

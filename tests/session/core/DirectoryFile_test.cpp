@@ -268,6 +268,38 @@ TEST(DirectoryFile, SavedSiteBytesStayAsTheyWere) {
     SetStoredKeyClock({});
 }
 
+TEST(DirectoryFile, EveryKeyOfTheSiteTableRoundTripsAwayFromItsDefault) {
+    // Each written key set away from what an empty section reads as (each to
+    // its own value, so two keys read into each other's fields show): a key
+    // left out of the reading or the writing comes back as its default.
+    TSite s = SiteDefaults(13);
+    const TSite defaults = s;
+    const std::vector<TSiteKey> keys = SiteKeys(s);
+    int n = 0;
+    for (const TSiteKey& k : keys) {
+        if (k.Group == 0) continue;
+        ++n;
+        if (auto* b = std::get_if<bool*>(&k.Field)) **b = !**b;
+        if (auto* i = std::get_if<int*>(&k.Field)) **i = k.Low < k.High ? k.Low + n : **i + n;
+        if (k.Format == TSiteFormat::NumberText)
+            *std::get<std::string*>(k.Field) += "1";
+        else if (k.Format == TSiteFormat::PadLength)
+            *std::get<std::string*>(k.Field) += "  ";
+        else if (auto* t = std::get_if<std::string*>(&k.Field))
+            **t += "v" + std::to_string(n);
+    }
+    win::TIniText t;
+    WriteSite(t, "site", s, sgSite);
+    const win::TIniText saved(t.Text());
+    for (const TSiteKey& k : keys)
+        EXPECT_EQ(saved.Find("site", k.Key, nullptr), k.Group != 0) << k.Key;
+    EXPECT_EQ(saved.Keys("site").size(), keys.size() - 1);
+    const TSite back = ReadSite(saved, "site", 13);
+    EXPECT_EQ(back, s);
+    EXPECT_NE(back, defaults);
+    EXPECT_EQ(back.AutoSendKey.substr(back.AutoSendKey.size() - 2), "  ");
+}
+
 TEST(DirectoryFile, GroupsWriteOnlyTheirKeys) {
     win::TIniText t("[a]\r\nHostname=h\r\nFont.Size=9\r\nLocalEcho=0\r\n");
     TSite s;
