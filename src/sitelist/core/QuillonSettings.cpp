@@ -8,50 +8,70 @@
 
 namespace sitelist {
 
-void TQuillonSettings::Load(const std::string& path, int screenWidth, int screenHeight) {
-    win::TIniFile ini(path);
-    Window.Left = ini.ReadInteger("Windows", "Left", 0);
-    Window.Top = ini.ReadInteger("Windows", "Top", 0);
-    Window.Width = ini.ReadInteger("Windows", "Width", screenWidth);
-    Window.Height = ini.ReadInteger("Windows", "Height", screenHeight);
-    KeyWord = ini.ReadString("Windows", "KeyWord", "");
-    TreeWidth = ini.ReadInteger("TreeView", "Width", 220);
-    ItemIndex = ini.ReadInteger("TreeView", "ItemIndex", 0);
-    static const int defaults[4] = {200, 100, 50, 100};
+std::vector<TQuillonKey> QuillonKeys(TQuillonSettings& s) {
+    using F = TQuillonFormat;
+    std::vector<TQuillonKey> keys = {
+        {"Windows", "Left", F::Number, &s.Window.Left},
+        {"Windows", "Top", F::Number, &s.Window.Top},
+        {"Windows", "Width", F::Number, &s.Window.Width},
+        {"Windows", "Height", F::Number, &s.Window.Height},
+        {"Windows", "KeyWord", F::Text, &s.KeyWord},
+        {"TreeView", "Width", F::Number, &s.TreeWidth},
+        {"TreeView", "ItemIndex", F::Index, &s.ItemIndex},
+    };
     for (int i = 0; i < 4; ++i)
-        ColWidth[i] = ini.ReadInteger("ListView", "ColWidth" + std::to_string(i + 1), defaults[i]);
-    ToolBarVisible = ini.ReadBool("ToolBar", "Visible", true);
-    ToolBarDock = ini.ReadString("ToolBar", "Dock", "1");
-    ToolBarLeft = ini.ReadString("ToolBar", "Left", "0");
-    ToolBarTop = ini.ReadString("ToolBar", "Top", "0");
-    ToolBarFloatingWidth = ini.ReadString("ToolBar", "FloatingWidth", "0");
-    ToolBarDockPos = ini.ReadString("ToolBar", "DockPos", "0");
+        keys.push_back({"ListView", "ColWidth" + std::to_string(i + 1), F::Number, &s.ColWidth[i]});
+    keys.insert(keys.end(), {
+                                {"ToolBar", "Visible", F::Flag, &s.ToolBarVisible},
+                                {"ToolBar", "Dock", F::Text, &s.ToolBarDock},
+                                {"ToolBar", "Left", F::Text, &s.ToolBarLeft},
+                                {"ToolBar", "Top", F::Text, &s.ToolBarTop},
+                                {"ToolBar", "FloatingWidth", F::Text, &s.ToolBarFloatingWidth},
+                                {"ToolBar", "DockPos", F::Text, &s.ToolBarDockPos},
+                            });
+    return keys;
+}
+
+namespace {
+
+// The file parsed; a missing or unreadable one reads as empty.
+win::TIniText ReadSettingsFile(const std::string& path) {
+    std::string bytes;
+    try {
+        if (win::ReadWholeFile(path, bytes)) return win::TIniText(bytes);
+    } catch (const win::EFileError&) {
+        // Read as empty; a save rewrites it with the settings alone.
+    }
+    return {};
+}
+
+} // namespace
+
+void TQuillonSettings::Load(const std::string& path, int screenWidth, int screenHeight) {
+    *this = TQuillonSettings();
+    Window.Width = screenWidth;
+    Window.Height = screenHeight;
+    const win::TIniText ini = ReadSettingsFile(path);
+    for (const TQuillonKey& k : QuillonKeys(*this)) {
+        std::string v;
+        if (!ini.Find(k.Section, k.Key, &v)) continue; // the field holds the default
+        if (auto* text = std::get_if<std::string*>(&k.Field)) **text = v;
+        if (auto* number = std::get_if<int*>(&k.Field)) **number = win::StrToIntDef(v, **number);
+        if (auto* flag = std::get_if<bool*>(&k.Field)) **flag = win::StrToIntDef(v, **flag) != 0;
+    }
 }
 
 void TQuillonSettings::Save(const std::string& path) const {
-    win::TIniText text;
-    std::string old;
-    try {
-        if (win::ReadWholeFile(path, old)) text.Parse(old);
-    } catch (const win::EFileError&) {
-        // An unreadable file is rewritten with the settings alone.
+    win::TIniText text = ReadSettingsFile(path);
+    TQuillonSettings s = *this;
+    for (const TQuillonKey& k : QuillonKeys(s)) {
+        if (auto* v = std::get_if<std::string*>(&k.Field)) text.Set(k.Section, k.Key, **v);
+        if (auto* v = std::get_if<bool*>(&k.Field)) text.Set(k.Section, k.Key, **v ? "1" : "0");
+        if (auto* v = std::get_if<int*>(&k.Field)) {
+            if (k.Format == TQuillonFormat::Index && **v < 0) continue;
+            text.Set(k.Section, k.Key, std::to_string(**v));
+        }
     }
-    auto num = [](int v) { return std::to_string(v); };
-    text.Set("Windows", "Left", num(Window.Left));
-    text.Set("Windows", "Top", num(Window.Top));
-    text.Set("Windows", "Width", num(Window.Width));
-    text.Set("Windows", "Height", num(Window.Height));
-    text.Set("Windows", "KeyWord", KeyWord);
-    text.Set("TreeView", "Width", num(TreeWidth));
-    if (ItemIndex >= 0) text.Set("TreeView", "ItemIndex", num(ItemIndex));
-    for (int i = 0; i < 4; ++i)
-        text.Set("ListView", "ColWidth" + num(i + 1), num(ColWidth[i]));
-    text.Set("ToolBar", "Visible", ToolBarVisible ? "1" : "0");
-    text.Set("ToolBar", "Dock", ToolBarDock);
-    text.Set("ToolBar", "Left", ToolBarLeft);
-    text.Set("ToolBar", "Top", ToolBarTop);
-    text.Set("ToolBar", "FloatingWidth", ToolBarFloatingWidth);
-    text.Set("ToolBar", "DockPos", ToolBarDockPos);
     win::WriteFileAtomic(path, text.Text());
 }
 

@@ -1,6 +1,11 @@
 // Quillon.ini: the site-list window's settings.
+//
+// The file is described once, by the key table (QuillonKeys): section, key,
+// field and format. Load, Save and the tests walk it; a field's initial
+// value is its key's default (the window's size defaults to the screen's).
 #pragma once
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace sitelist {
@@ -9,6 +14,28 @@ struct TRect {
     int Left = 0, Top = 0, Width = 0, Height = 0;
     bool operator==(const TRect&) const = default;
 };
+
+struct TQuillonSettings;
+
+// How a key of Quillon.ini is stored.
+enum class TQuillonFormat {
+    Flag,   // "1" or "0"; any non-zero number reads as on
+    Number, // a decimal integer; anything else reads as the default
+    Text,   // the bytes as stored
+    Index,  // a Number left out of the file when negative (nothing selected)
+};
+
+// One key of the file, bound to a field of one settings struct.
+struct TQuillonKey {
+    const char* Section;
+    std::string Key;
+    TQuillonFormat Format;
+    std::variant<bool*, int*, std::string*> Field;
+};
+
+// Every key of Quillon.ini bound to the fields of s, in the order Save
+// writes them.
+std::vector<TQuillonKey> QuillonKeys(TQuillonSettings& s);
 
 struct TQuillonSettings {
     TRect Window;        // [Windows] Left, Top, Width, Height

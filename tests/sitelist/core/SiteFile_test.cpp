@@ -1,4 +1,5 @@
 // Loading and saving the site file with its backup, and Quillon.ini.
+#include "platform/core/IniFile.h"
 #include "platform/core/TempDir.h"
 #include "sitelist/core/QuillonSettings.h"
 #include "sitelist/core/SiteFile.h"
@@ -136,6 +137,31 @@ TEST(QuillonSettings, SavedBytesStayAsTheyWere) {
         back.Load(FixturePath(file), 1, 1);
         EXPECT_EQ(back, s);
     }
+}
+
+TEST(QuillonSettings, EveryKeyOfTheTableRoundTripsAwayFromItsDefault) {
+    // Each key set to its own value away from the default: a key left out of
+    // the reading or the writing comes back as its default and shows.
+    TTempDir dir;
+    TQuillonSettings s;
+    s.Load(dir / "none.ini", 1024, 768);
+    const TQuillonSettings defaults = s;
+    const std::vector<TQuillonKey> keys = QuillonKeys(s);
+    int n = 0;
+    for (const TQuillonKey& k : keys) {
+        ++n;
+        if (auto* b = std::get_if<bool*>(&k.Field)) **b = !**b;
+        if (auto* i = std::get_if<int*>(&k.Field)) **i += n;
+        if (auto* t = std::get_if<std::string*>(&k.Field)) **t += std::to_string(n);
+    }
+    s.Save(dir / "Quillon.ini");
+    const win::TIniText saved(TTempDir::Get(dir / "Quillon.ini"));
+    for (const TQuillonKey& k : keys)
+        EXPECT_TRUE(saved.Find(k.Section, k.Key, nullptr)) << k.Section << "/" << k.Key;
+    TQuillonSettings back;
+    back.Load(dir / "Quillon.ini", 1, 1);
+    EXPECT_EQ(back, s);
+    EXPECT_NE(back, defaults);
 }
 
 TEST(QuillonSettings, WindowOffEveryScreenMovesToTheNearest) {
