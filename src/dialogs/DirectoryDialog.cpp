@@ -615,7 +615,7 @@ TSite TDirectoryDlg::ShownSite() const {
     s.Color = FTintColor;
     s.Transparent = TransparentCheckBox->isChecked();
     // Text that is no number stores the default instead of failing.
-    s.Transparency = session::NumberRule(Big5(TransparencyEdit->text()), 20);
+    s.Transparency = session::NumberRule(Big5(TransparencyEdit->text()), kDefaultTransparency);
     return s;
 }
 

@@ -9,6 +9,7 @@
 // since the book holds the login texts and the password.
 #pragma once
 #include "platform/core/IniFile.h"
+#include "session/core/LookDefaults.h"
 
 #include <cstdint>
 #include <functional>
@@ -80,7 +81,7 @@ struct TSite {
     int PictureStyle = 3;
     int Color = 0;
     bool Transparent = false;
-    int Transparency = 20;
+    int Transparency = kDefaultTransparency;
     bool Check = false;
 
     int Rows() const { return NumberRule(Row, 24); }

@@ -10,6 +10,7 @@
 // Strings are Big5 bytes as stored.
 #pragma once
 #include "platform/core/IniFile.h"
+#include "session/core/LookDefaults.h"
 
 #include <array>
 #include <cstdint>
@@ -99,14 +100,14 @@ struct TMainSettings {
     std::string PictureFilename;
     int PictureStyle = 3;
     bool Transparent = false;
-    int Transparency = 20;
+    int Transparency = kDefaultTransparency;
     TColor Color = 0;
     bool Punctuation = true;
     bool Big5BackSpace = true;
     bool Big5Delete = true;
     bool Big5Arrow = false;
     int ClearBeepInterval = 5000; // milliseconds (stored in seconds)
-    int BeepKind = 2;
+    int BeepKind = 2;             // bits: session::kBeepSound, session::kBeepWave (SessionEvents.h)
     bool Flash = true;
     std::string BeepFilename;
     bool CaretType = false;

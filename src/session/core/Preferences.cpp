@@ -30,8 +30,9 @@ void SetDefaultColors(std::array<TColor, 16>& fg, std::array<TColor, 16>& bg, bo
 }
 
 int BeepKind(bool on, int source, int oldKind) {
-    int kind = oldKind & ~(kBeepOn | kBeepWave);
-    if (on) kind |= kBeepOn;
+    using session::kBeepSound, session::kBeepWave;
+    int kind = oldKind & ~(kBeepSound | kBeepWave);
+    if (on) kind |= kBeepSound;
     if (source == 1) kind |= kBeepWave;
     return kind;
 }

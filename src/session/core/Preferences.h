@@ -3,6 +3,7 @@
 // bits, what OK changed and what it does to each open session.
 #pragma once
 #include "session/core/MainSettings.h"
+#include "session/core/SessionEvents.h"
 
 #include <array>
 #include <string>
@@ -18,14 +19,12 @@ std::string PaletteCaption(int entry);
 // "正常" (entries 0-7) or "高亮度" (8-15): both tables take the default palette.
 void SetDefaultColors(std::array<TColor, 16>& fg, std::array<TColor, 16>& bg, bool highlight);
 
-// [Windows] "BeepKind": 2 = the bell sounds, 1 = a wave file rather than the
-// system beep.
-constexpr int kBeepOn = 2, kBeepWave = 1;
+// [Windows] "BeepKind" as the dialog shows it (the bits: SessionEvents.h).
 inline bool BeepOn(int kind) {
-    return (kind & kBeepOn) != 0;
+    return (kind & session::kBeepSound) != 0;
 }
 inline int BeepSource(int kind) {
-    return (kind & kBeepWave) ? 1 : 0;
+    return (kind & session::kBeepWave) ? 1 : 0;
 } // radio index
 int BeepKind(bool on, int source, int oldKind);
 

@@ -10,7 +10,8 @@ namespace session {
 // Session list row states.
 enum TRowState { rsIdle = 0, rsConnecting = 1, rsConnected = 2, rsBell = 3 };
 
-// BeepKind bits of the preferences.
+// The bits of [Windows] "BeepKind" (TMainSettings::BeepKind), for the bell
+// and the preferences dialog alike.
 inline constexpr int kBeepSound = 2; // make a sound
 inline constexpr int kBeepWave = 1;  // the sound is a wave file, not the system beep
 

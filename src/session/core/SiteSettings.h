@@ -42,7 +42,7 @@ struct TSitePreferences {
     std::string PictureFilename;
     int PictureStyle = 3;
     bool Transparent = false;
-    int Transparency = 20;
+    int Transparency = kDefaultTransparency;
     int Color = 0;
 
     bool GlobalFont = false;
@@ -117,7 +117,7 @@ struct TSessionSiteValues {
     int BackStyle = 3;
     int TranspColor = 0;
     bool Transparent = false;
-    int Transparency = 20;
+    int Transparency = kDefaultTransparency;
 
     std::string HostName;
     std::string Port;
