@@ -185,7 +185,7 @@ void TkvMainForm::RunScriptClick(QObject*) {
     }
     SiteNameOverride.clear();
     session::TScriptReader reader;
-    const std::vector<std::string> lines = session::ScriptFileLines(bytes);
+    const std::vector<std::string> lines = textlines::SplitLines(bytes);
     bytes.clear();
     // Blocks that reuse an idle session open nothing; the others count
     // towards the run's limit, and the first block past it ends the run.

@@ -7,6 +7,12 @@
 
 namespace win {
 
+// The lines of a desktop text file: LF alone ends a line (these files are
+// LF-only, so a lone CR is no line end, unlike textlines::SplitLines), a CR
+// before the LF stays in the line for a rewrite to keep (TrimDesktopBlanks
+// drops it), and a final LF adds no line.
+std::vector<std::string_view> DesktopLines(std::string_view text);
+
 // The text without the blanks a line or value loses at either end: spaces
 // and tabs, and at the end also the CR of a CRLF line end.
 std::string_view TrimDesktopBlanks(std::string_view s);

@@ -63,11 +63,7 @@ std::string Escape(std::string_view v) {
 // that are not keys.
 template <class F> void EachLine(std::string_view text, F f) {
     std::string group;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    for (std::string_view line : DesktopLines(text)) {
         std::string_view t = TrimDesktopBlanks(line);
         std::string_view key, value;
         if (!t.empty() && t.front() == '[' && t.back() == ']') {
@@ -80,8 +76,6 @@ template <class F> void EachLine(std::string_view text, F f) {
             }
         }
         if (!f(line, std::string_view(group), key, value, t)) return;
-        if (end == std::string_view::npos) break;
-        start = end + 1;
     }
 }
 

@@ -79,10 +79,7 @@ std::optional<std::string> TDesktopFile::String(std::string_view group,
 
 TDesktopFile ParseDesktopFile(std::string_view text) {
     TDesktopFile file;
-    while (!text.empty()) {
-        std::size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    for (std::string_view line : win::DesktopLines(text)) {
         std::string_view t = win::TrimDesktopBlanks(line);
         if (t.empty() || t.front() == '#') continue;
         if (t.front() == '[') {

@@ -7,20 +7,6 @@
 
 namespace session {
 
-std::vector<std::string> ScriptFileLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') continue;
-        lines.emplace_back(bytes.substr(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
-    return lines;
-}
-
 std::string NextWord(std::string_view line, std::size_t& pos) {
     while (pos < line.size() && line[pos] == ' ')
         ++pos;
@@ -123,7 +109,7 @@ std::optional<TScriptBlock> TScriptReader::Finish() {
 std::vector<TScriptBlock> ReadScriptBlocks(std::string_view bytes) {
     std::vector<TScriptBlock> blocks;
     TScriptReader reader;
-    for (const std::string& line : ScriptFileLines(bytes))
+    for (const std::string& line : textlines::SplitLines(bytes))
         if (auto b = reader.Line(line)) blocks.push_back(std::move(*b));
     if (auto b = reader.Finish()) blocks.push_back(std::move(*b));
     return blocks;

@@ -12,6 +12,8 @@
 // word. Lines end at CR LF, LF or a lone CR. A block's login text is its
 // login lines joined by "^M". Lines before the first head are discarded.
 #pragma once
+#include "session/core/TextLines.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -27,9 +29,7 @@ namespace session {
 // Window position coordinate meaning "not given".
 constexpr int kScriptNoPosition = -9317;
 
-// Splits the file's bytes into lines at CR LF, LF or a lone CR; a final
-// line without an end is kept, an end at the very end adds no empty line.
-std::vector<std::string> ScriptFileLines(std::string_view bytes);
+// A script file's bytes are split into lines by textlines::SplitLines.
 
 // From pos (0-based) skips blanks, returns the characters up to the next
 // blank or the end of the line (empty when none) and leaves pos after them.

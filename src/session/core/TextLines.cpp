@@ -2,7 +2,7 @@
 
 namespace textlines {
 
-std::vector<std::string> SplitLines(std::string_view text) {
+std::vector<std::string> SplitLines(std::string_view text, bool* endsWithLineEnd) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -13,6 +13,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
         start = i + 1;
     }
     if (start < text.size()) lines.emplace_back(text.substr(start));
+    if (endsWithLineEnd) *endsWithLineEnd = start >= text.size();
     return lines;
 }
 

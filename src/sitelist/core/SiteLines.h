@@ -91,8 +91,6 @@ const std::string& NewSiteAddress(); // "位址"
 const std::string& NewPrefix();      // "新增"
 const std::string& CopyPrefix();     // "複製"
 
-// The lines of a file: CR LF, LF or CR ends; a final line end adds no line.
-// endsWithLineEnd tells whether the last line had one (true for no bytes).
-void SplitLines(std::string_view bytes, std::vector<std::string>& lines, bool& endsWithLineEnd);
+// The site file is split into lines by textlines::SplitLines.
 
 } // namespace sitelist

@@ -1,5 +1,7 @@
 #include "sitelist/core/SiteList.h"
 
+#include "session/core/TextLines.h"
+
 #include <algorithm>
 
 namespace sitelist {
@@ -9,7 +11,7 @@ TSiteList::TSiteList() = default;
 // ---- the file ---------------------------------------------------------------
 
 void TSiteList::Assign(std::string_view bytes) {
-    SplitLines(bytes, FLines, FEndsWithLineEnd);
+    FLines = textlines::SplitLines(bytes, &FEndsWithLineEnd);
     ClearCopy();
     Classify();
     Modified = false;

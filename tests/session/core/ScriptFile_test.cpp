@@ -13,12 +13,21 @@ namespace {
 
 TEST(ScriptFileLines, EveryLineEndAndNoStrayCarriageReturn) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(session::ScriptFileLines("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
-    EXPECT_EQ(session::ScriptFileLines("a\r\n"), (V{"a"}));
+    EXPECT_EQ(textlines::SplitLines("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
+    EXPECT_EQ(textlines::SplitLines("a\r\n"), (V{"a"}));
     // CR CR LF: one empty line between, no CR left in a line.
-    EXPECT_EQ(session::ScriptFileLines("a\r\r\nb"), (V{"a", "", "b"}));
-    EXPECT_EQ(session::ScriptFileLines("\n\n"), (V{"", ""}));
-    EXPECT_TRUE(session::ScriptFileLines("").empty());
+    EXPECT_EQ(textlines::SplitLines("a\r\r\nb"), (V{"a", "", "b"}));
+    EXPECT_EQ(textlines::SplitLines("\n\n"), (V{"", ""}));
+    EXPECT_TRUE(textlines::SplitLines("").empty());
+
+    // Whether the last line had an end, for a writer that keeps it.
+    bool ended = false;
+    EXPECT_EQ(textlines::SplitLines("a\rb", &ended), (V{"a", "b"}));
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(textlines::SplitLines("a\r", &ended), (V{"a"}));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(textlines::SplitLines("", &ended).empty());
+    EXPECT_TRUE(ended);
 }
 
 TEST(ScriptFileWords, BlanksOnlySeparateAndTabsBelongToWords) {
