@@ -78,7 +78,7 @@ struct TSite {
     std::string AutoSendKey = "\\x00";
     bool Picture = false;
     std::string PictureFilename;
-    int PictureStyle = 3;
+    int PictureStyle = kDefaultPictureStyle;
     int Color = 0;
     bool Transparent = false;
     int Transparency = kDefaultTransparency;

@@ -6,3 +6,7 @@
 // How see-through the background picture or the tint is, in percent, when
 // nothing says otherwise.
 inline constexpr int kDefaultTransparency = 20;
+
+// How the background picture is placed when nothing says otherwise: 3, fit
+// and tiled (the screen's TBackgroundStyle numbering).
+inline constexpr int kDefaultPictureStyle = 3;

@@ -98,7 +98,7 @@ struct TMainSettings {
     bool GlobalPicture = false;
     bool Picture = false;
     std::string PictureFilename;
-    int PictureStyle = 3;
+    int PictureStyle = kDefaultPictureStyle;
     bool Transparent = false;
     int Transparency = kDefaultTransparency;
     TColor Color = 0;

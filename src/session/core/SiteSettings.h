@@ -40,7 +40,7 @@ struct TSitePreferences {
     bool GlobalPicture = false;
     bool Picture = false;
     std::string PictureFilename;
-    int PictureStyle = 3;
+    int PictureStyle = kDefaultPictureStyle;
     bool Transparent = false;
     int Transparency = kDefaultTransparency;
     int Color = 0;
@@ -114,7 +114,7 @@ struct TSessionSiteValues {
 
     bool GlyphVisible = false;
     std::string PictureFileName;
-    int BackStyle = 3;
+    int BackStyle = kDefaultPictureStyle;
     int TranspColor = 0;
     bool Transparent = false;
     int Transparency = kDefaultTransparency;
