@@ -126,7 +126,7 @@ void TConnection::HostResolved(unsigned attempt) {
 
 void TConnection::Fail(const std::string& message) {
     Session().ConnectAborted();
-    WriteLn(session::ConnectErrorLine(message));
+    Session().WriteStatus(session::ConnectErrorLine(message));
     FOwner.ConnectFailed(this);
 }
 

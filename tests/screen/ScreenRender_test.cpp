@@ -1,6 +1,7 @@
 // Rendering of the screen: what an incremental render leaves in the display
 // bitmap, and the screenrender tool end to end (bytes in, a PNG out).
 #include "screen/BgCrt.h"
+#include "screen/VtEmul.h"
 
 #include "platform/core/Ticks.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -170,6 +172,101 @@ TEST_P(IncrementalRender, WritesThatRepairTheRowLeaveNoStaleHalves) {
 
 INSTANTIATE_TEST_SUITE_P(Renderers, IncrementalRender, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Background" : "Opaque"; });
+
+namespace {
+
+// An emulator on a hand-driven clock (made after the clock, so its blink
+// count starts from it), fed as a host feeds it.
+class HalfAttributes : public ::testing::Test {
+protected:
+    std::uint32_t Now = 100000;
+    std::unique_ptr<TVtEmul> S;
+
+    void SetUp() override {
+        win::SetTickSource([this] { return Now; });
+        S = std::make_unique<TVtEmul>();
+        S->StopRefresh();
+        S->show();
+        S->resize(S->Columns() * S->CellWidth(), S->Rows() * S->CellHeight());
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_GT(S->CellWidth(), 1);
+    }
+    void TearDown() override {
+        S.reset();
+        win::SetTickSource({});
+    }
+    // Bytes from the host on view line `line`, then rendered.
+    void Host(int line, const std::string& bytes) {
+        S->GotoXY(0, line);
+        S->ProcessBuffer(bytes);
+        S->ProcessBuffer("\x1b[0m");
+    }
+    void Render() {
+        S->RefreshTimerTick();
+        Now += S->Interval() + 1;
+        S->RefreshTimerTick();
+    }
+    // One blink step.
+    void Blink() {
+        const bool before = S->BlinkPhase();
+        Now += S->BlinkInterval() + 1;
+        S->RefreshTimerTick();
+        ASSERT_NE(S->BlinkPhase(), before);
+    }
+    // Whether cell (col, line) shows the same pixels as cell (col2, line2).
+    bool Same(int col, int line, int col2, int line2) const {
+        const TPixelBuffer& d = S->DisplayBitmap().Bitmap();
+        const QRect a = S->CellRect(col, line), b = S->CellRect(col2, line2);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (!(d.Pixel(a.left() + x, a.top() + y) == d.Pixel(b.left() + x, b.top() + y)))
+                    return false;
+        return true;
+    }
+};
+
+const std::string Zhong = "\xA4\xA4"; // a two-cell character with ink in both halves
+
+} // namespace
+
+// Each half of a two-cell character wears its own cell's blink and
+// underline: compared with the same character drawn whole in one set of
+// attributes, or with a blank cell.
+TEST_F(HalfAttributes, EachHalfOfATwoCellCharacterBlinksAndUnderlinesOnItsOwn) {
+    const char* sgr = "\x1b[";
+    Host(0, std::string(sgr) + "0;32m" + Zhong);                 // green
+    Host(1, std::string(sgr) + "0;31m" + Zhong);                 // red
+    Host(2, std::string(sgr) + "4;32m" + Zhong);                 // green, underlined
+    Host(3, std::string(sgr) + "5;31m\xA4" + sgr + "0;32m\xA4"); // blinking red lead
+    Host(4, std::string(sgr) + "31m\xA4" + sgr + "5;31m\xA4");   // blinking trail alone
+    Host(5, std::string(sgr) + "31m\xA4" + sgr + "4;32m\xA4");   // underlined trail alone
+    Host(6, std::string(sgr) + "32m\xA4" + sgr + "4;32m\xA4");   // ... in the same colour
+    Render();
+    ASSERT_FALSE(Same(0, 0, 0, 1)) << "red and green draw alike: nothing to compare";
+    ASSERT_FALSE(Same(1, 0, 1, 2)) << "no underline drawn";
+
+    // Underlined trail bytes are underlined, their leads are not.
+    EXPECT_TRUE(Same(1, 5, 1, 2));
+    EXPECT_TRUE(Same(0, 5, 0, 1));
+    EXPECT_TRUE(Same(1, 6, 1, 2));
+    EXPECT_TRUE(Same(0, 6, 0, 0));
+
+    // The blink phases, by a render and by two blink steps.
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const bool hidden = S->BlinkPhase();
+        // Blinking red lead: gone while hidden, the steady green half stays.
+        EXPECT_EQ(Same(0, 3, 40, 3), hidden);
+        EXPECT_EQ(Same(0, 3, 0, 1), !hidden);
+        EXPECT_TRUE(Same(1, 3, 1, 0));
+        // Blinking trail alone: it goes and comes, its lead stays.
+        EXPECT_TRUE(Same(0, 4, 0, 1));
+        EXPECT_EQ(Same(1, 4, 40, 4), hidden);
+        EXPECT_EQ(Same(1, 4, 1, 1), !hidden);
+        if (step < 2) Blink();
+    }
+}
 
 TEST(ScreenRender, ReplaysBytesIntoAPicture) {
     QTemporaryDir dir;

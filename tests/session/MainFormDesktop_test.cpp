@@ -3,10 +3,11 @@
 // the site list from the program folder, the browser commands, shortcuts,
 // the telnet-link command and the local address. Every test runs with a
 // private home, runtime folder and PATH; nothing real is opened.
+#include "session/Connection.h"
 #include "session/kvMainForm.h"
 
-#include "UserInput.h"
 #include "QuietEnvironment.h"
+#include "UserInput.h"
 
 #include "platform/QtMessageLoop.h"
 #include "platform/core/Big5.h"
@@ -441,6 +442,38 @@ TEST_F(MainFormDesktop, ConfiguredBrowserGetsTheAddressAsItsOneArgument) {
     Choose("GotoBrowser");
     ASSERT_TRUE(WaitForFile(Dir.File("my browser.args")));
     EXPECT_EQ(TScratchFolder::Read(Dir.File("my browser.args")), "") << "no empty argument";
+}
+
+// A click on an address on a session screen hands the desktop's opener
+// that address as shown, https ones included.
+TEST_F(MainFormDesktop, ClickedLinksReachTheOpenerAsShown) {
+    Recorder("xdg-open");
+    TkvMainForm& f = MakeForm();
+    TConnection* s = f.OpenSessionWindow();
+    ASSERT_NE(s, nullptr);
+    s->Hyperlink = true;
+    s->WriteStr("go https://www.bank.test/login?id=1 now\r\n"
+                "see https://i.imgur.test/abc.jpg\r\n"
+                "old http://127.0.0.1/p and www.host.test/x");
+    s->update();
+    ASSERT_TRUE(Pump([&] { return !s->Hyperlinks().empty(); }));
+    const struct {
+        int Col, Row;
+        const char* Opened;
+    } clicks[] = {
+        {16, 0, "https://www.bank.test/login?id=1"}, // on "bank"
+        {4, 1, "https://i.imgur.test/abc.jpg"},      // on its first letter
+        {10, 2, "http://127.0.0.1/p"},
+        {30, 2, "http://www.host.test/x"},
+    };
+    const std::string args = Dir.File("xdg-open.args");
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.Opened);
+        std::filesystem::remove(args);
+        QTest::mouseClick(s, Qt::LeftButton, {}, s->CellRect(c.Col, c.Row).center());
+        ASSERT_TRUE(WaitForFile(args));
+        EXPECT_EQ(TScratchFolder::Read(args), std::string(c.Opened) + "\n");
+    }
 }
 
 TEST_F(MainFormDesktop, MissingBrowserShowsTheStartersMessage) {

@@ -347,6 +347,37 @@ TEST_F(MainFormKeys, CtrlTypesControlCharactersOrNothing) {
     EXPECT_EQ(peer.Since(at), "\xA1\x43#2") << "only the period has a full-width character";
 }
 
+// Shift+Tab comes from the desktop without text: it still sends TAB, as
+// Tab does, unless the key map has a string of its own for it.
+TEST_F(MainFormKeys, ShiftTabSendsTabUnlessTheKeyMapSaysOtherwise) {
+    TConnection& s = StartConnected();
+    TRecorder& peer = *Peers.back();
+    // As the desktop delivers it (no text), and as the test tool does.
+    auto shiftTab = [&] {
+        QTest::sendKeyEvent(QTest::Click, &s, Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+        QApplication::processEvents();
+    };
+    std::size_t at = peer.Size();
+    Key(&s, Qt::Key_Tab);
+    shiftTab();
+    Key(&s, Qt::Key_Backtab, Qt::ShiftModifier);
+    Mark(peer, "#1");
+    EXPECT_EQ(peer.Since(at), "\t\t\t#1");
+    EXPECT_EQ(Focus(), &s) << "Shift+Tab is a key for the host, not a focus move";
+
+    TKeyMapEntry back;
+    back.ScanCode = 0x0F; // Tab
+    back.Shift = ssShift;
+    back.SetText("\x1b[Z");
+    s.KeyTable[0] = back;
+    s.setFocus();
+    at = peer.Size();
+    shiftTab();
+    Key(&s, Qt::Key_Tab);
+    Mark(peer, "#2");
+    EXPECT_EQ(peer.Since(at), "\x1b[Z\t#2");
+}
+
 // Alt with a letter that has no command of its own, and Alt pressed and
 // released alone, reach the menu bar; the key types nothing either way.
 TEST_F(MainFormKeys, AltLettersWithoutCommandsAndAltAloneOpenTheMenus) {

@@ -29,8 +29,21 @@ TTelnetSession::TTelnetSession(TScreenBuffer& screen, TVtInterpreter& vt)
     FCnx.OnSessionClosed = [this](TTelnetCnx*, WORD e) { HandleTelnetClosed(e); };
 }
 
-void TTelnetSession::WriteStatus(const char* Utf8Text) {
-    FScreen.WriteLn(win::Utf8ToBig5(Utf8Text));
+void TTelnetSession::WriteStatus(const std::string& Big5Text) {
+    // The program's own lines are written in the default attributes, not in
+    // whatever the host left set (concealed or black on black would hide
+    // them); the host's attributes are in force again afterwards.
+    std::lock_guard guard(FScreen.Rendering);
+    const std::uint8_t fg = FScreen.TextColor, bg = FScreen.BackColor;
+    const bool blink = FScreen.Blink, underline = FScreen.Underline;
+    FScreen.TextColor = 7;
+    FScreen.BackColor = 0;
+    FScreen.Blink = FScreen.Underline = false;
+    FScreen.WriteLn(Big5Text);
+    FScreen.TextColor = fg;
+    FScreen.BackColor = bg;
+    FScreen.Blink = blink;
+    FScreen.Underline = underline;
 }
 
 void TTelnetSession::ResetInputState() {
@@ -50,7 +63,7 @@ void TTelnetSession::Connect() {
 void TTelnetSession::BeginConnect() {
     FIsConnecting = true;
     FScreen.ClearScreen();
-    FScreen.WriteLn(win::Utf8ToBig5("正在連線到 '") + HostName + "'");
+    WriteStatus(win::Utf8ToBig5("正在連線到 '") + HostName + "'");
 }
 
 void TTelnetSession::ConnectTo(const std::string& Address) {
@@ -78,16 +91,16 @@ void TTelnetSession::HandleTelnetConnected(WORD Error) {
     FIsConnecting = false;
     FWasUp = Error == 0;
     if (Error == 0) {
-        WriteStatus("連線成功");
+        WriteStatus(win::Utf8ToBig5("連線成功"));
         if (OnSessionConnected) OnSessionConnected();
     } else {
-        WriteStatus("連線失敗!");
+        WriteStatus(win::Utf8ToBig5("連線失敗!"));
     }
 }
 
 void TTelnetSession::HandleTelnetClosed(WORD Error) {
     // After a failed connect the failure line says it all.
-    if (FWasUp.exchange(false)) WriteStatus("\r*** 遠端主機已中斷連線 ***");
+    if (FWasUp.exchange(false)) WriteStatus(win::Utf8ToBig5("\r*** 遠端主機已中斷連線 ***"));
     FError = Error;
     FIsConnecting = false;
     if (OnSessionClosed) OnSessionClosed();

@@ -62,6 +62,11 @@ public:
     const std::string& HeadString() const { return FHeadString; }
     void HeadStringBackspace();
 
+    // Writes a line of the program's own (Big5 text, then CR LF) in the
+    // default attributes, light grey on black without blink or underline,
+    // and puts the attributes the host set back afterwards.
+    void WriteStatus(const std::string& Big5Text);
+
     // Received data as the connection hands it over (public for tools and
     // tests that feed recorded streams).
     void HandleTelnetData(char* Buffer, int Len);
@@ -94,7 +99,6 @@ private:
     void Output(std::uint8_t B) { FVt.ProcessChar(B); }
     void QpByte(std::uint8_t B);
     void SendLines(const std::string& Text, int AnsiMode);
-    void WriteStatus(const char* Utf8Text);
 
     TScreenBuffer& FScreen;
     TVtInterpreter& FVt;

@@ -50,7 +50,6 @@ void DrawUnit(const TRenderContext& ctx, const TRow& row, int line, int col, boo
     const int cells = pair ? 2 : 1;
     const TBgr fgA = ColorToBgr(ctx.FgTable[a.Fg & 15]), bgA = ColorToBgr(ctx.BgTable[a.Bg & 15]);
     const TBgr fgB = ColorToBgr(ctx.FgTable[b.Fg & 15]), bgB = ColorToBgr(ctx.BgTable[b.Bg & 15]);
-    const bool hidden = a.Blink && ctx.BlinkHidden;
     const bool split = pair && !(fgA == fgB && bgA == bgB);
 
     if (ctx.Background) {
@@ -59,41 +58,28 @@ void DrawUnit(const TRenderContext& ctx, const TRow& row, int line, int col, boo
         else
             d.FillRect(x0, y0, cw * cells, ch, TBgr{});
     }
-    // Cells with a black background (and split pairs) go over the background
-    // see-through; every other cell covers it.
-    auto put = [&](const TPixelBuffer& src, int sx, int dx, int w, bool seeThrough) {
+    // Each half wears its own cell's attributes: its colours (the glyph drawn
+    // in the first cell's colours gives the left half, in the second's the
+    // right half), its blink and its underline. Cells with a black background
+    // (and split pairs) go over the background see-through; every other cell
+    // covers it.
+    for (int half = 0; half < cells; ++half) {
+        const TCell& c = half ? b : a;
+        const TBgr fg = half ? fgB : fgA, bg = half ? bgB : bgA;
+        const bool seeThrough = ctx.Background && (split || bg.IsBlack());
+        const int dx = x0 + half * cw;
+        if (c.Blink && ctx.BlinkHidden) {
+            if (!(seeThrough && bg.IsBlack())) d.FillRect(dx, y0, cw, ch, bg);
+            continue;
+        }
+        const TPixelBuffer& glyph = ctx.Cache->Get(a.Char, pair ? b.Char : 0, fg, bg);
         if (seeThrough)
-            CopyRectTransparent(d, dx, y0, src, sx, 0, w, ch);
+            CopyRectTransparent(d, dx, y0, glyph, half * cw, 0, cw, ch);
         else
-            CopyRect(d, dx, y0, src, sx, 0, w, ch);
-    };
-    auto fill = [&](int dx, int w, TBgr c, bool seeThrough) {
-        if (!(seeThrough && c.IsBlack())) d.FillRect(dx, y0, w, ch, c);
-    };
-
-    if (!split) {
-        const bool seeThrough = ctx.Background && bgA.IsBlack();
-        if (hidden) {
-            fill(x0, cw * cells, bgA, seeThrough);
-            return;
-        }
-        const TPixelBuffer& glyph = ctx.Cache->Get(a.Char, pair ? b.Char : 0, fgA, bgA);
-        put(glyph, 0, x0, cw * cells, seeThrough);
-    } else {
-        // Each half wears its own cell's colours: the glyph drawn in the first
-        // cell's colours gives the left half, in the second's the right half.
-        const bool seeThrough = ctx.Background;
-        if (hidden) {
-            fill(x0, cw, bgA, seeThrough);
-            fill(x0 + cw, cw, bgB, seeThrough);
-            return;
-        }
-        put(ctx.Cache->Get(a.Char, b.Char, fgA, bgA), 0, x0, cw, seeThrough);
-        put(ctx.Cache->Get(a.Char, b.Char, fgB, bgB), cw, x0 + cw, cw, seeThrough);
+            CopyRect(d, dx, y0, glyph, half * cw, 0, cw, ch);
+        if (c.Underline && !(seeThrough && fg.IsBlack()))
+            d.FillRect(dx, y0 + g.UnderlineY, cw, g.UnderlineHeight, fg);
     }
-    // The first cell's underline runs under the whole character in its colour.
-    if (a.Underline && !(ctx.Background && fgA.IsBlack() && (split || bgA.IsBlack())))
-        d.FillRect(x0, y0 + g.UnderlineY, cw * cells, g.UnderlineHeight, fgA);
 }
 
 } // namespace
@@ -121,7 +107,8 @@ void DrawBlinkingCells(const TRenderContext& ctx, const TRow& row, int line) {
     const int columns = std::clamp(ctx.Columns, 1, RowCells);
     for (int c = 0; c < columns;) {
         bool pair = IsLeadByte(row.Cells[c].Char) && c < columns - 1;
-        if (row.Cells[c].Blink) DrawUnit(ctx, row, line, c, pair);
+        if (row.Cells[c].Blink || (pair && row.Cells[c + 1].Blink))
+            DrawUnit(ctx, row, line, c, pair);
         c += pair ? 2 : 1;
     }
 }

@@ -107,7 +107,13 @@ TKeyDecision DecideKey(const TKeyDown& key, const TKeyTable& table, TScrollState
         break;
     }
     lookup(key.Extended, key.Shift);
-    if (d.Entry || key.VK < 'A' || key.VK > 'Z') return d;
+    if (d.Entry) return d;
+    if (const int c = UntextedCharacter(key.VK, key.Shift); c >= 0) {
+        d.Action = TKeyAction::Letter;
+        d.Letter = static_cast<char>(c);
+        return d;
+    }
+    if (key.VK < 'A' || key.VK > 'Z') return d;
     d.Action = TKeyAction::Letter;
     if (key.Shift & ssCtrl)
         d.Letter = static_cast<char>(key.VK & 31);
@@ -116,6 +122,10 @@ TKeyDecision DecideKey(const TKeyDown& key, const TKeyTable& table, TScrollState
     else
         d.Letter = static_cast<char>(key.VK);
     return d;
+}
+
+int UntextedCharacter(std::uint8_t vk, std::uint8_t shift) {
+    return vk == VkTab && shift == ssShift ? '\t' : -1;
 }
 
 int CtrlCharacter(std::uint8_t vk, std::uint8_t shift) {

@@ -36,6 +36,7 @@ namespace screen {
 // Virtual-key numbers the rules look at.
 enum : std::uint8_t {
     VkBack = 8,
+    VkTab = 9,
     VkShift = 16,
     VkControl = 17,
     VkMenu = 18,
@@ -71,7 +72,7 @@ enum class TKeyAction {
     PassOn,     // not the table's: the next handler and the normal loop get it
     LeaveAlone, // goes to the normal loop only (input method, copy/paste keys)
     SendEntry,  // send Entry's text
-    Letter,     // hand Letter to the control's key press
+    Letter,     // hand Letter to the control's key press (a letter, or Shift+Tab's TAB)
     Scroll,     // move the scroll-back view to ViewRow, send nothing
 };
 
@@ -94,7 +95,9 @@ struct TScrollState {
 int ScrollViewRow(std::uint8_t vk, const TScrollState& s);
 
 // Decides what one key-down does. For a Scroll action `scroll.ViewRow`
-// holds the new view row afterwards.
+// holds the new view row afterwards. Keys the desktop gives no text (see
+// UntextedCharacter) are typed here, as letters are, unless the table has
+// an entry for them.
 TKeyDecision DecideKey(const TKeyDown& key, const TKeyTable& table, TScrollState& scroll);
 
 // The character a key types while Ctrl is held (without Alt), as the PC
@@ -103,6 +106,11 @@ TKeyDecision DecideKey(const TKeyDown& key, const TKeyTable& table, TScrollState
 // themselves. -1 for every other key, digits and punctuation among them:
 // with Ctrl they type nothing. Ctrl with Shift types only with a letter.
 int CtrlCharacter(std::uint8_t vk, std::uint8_t shift);
+
+// The character the PC keyboard translates a key to where the desktop gives
+// the key no text of its own: Shift+Tab types TAB, as Tab does. -1 for every
+// other key.
+int UntextedCharacter(std::uint8_t vk, std::uint8_t shift);
 
 struct TDoubleRules {
     bool Big5BackSpace = false;

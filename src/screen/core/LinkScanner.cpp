@@ -5,12 +5,27 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace screen {
 namespace {
 
-constexpr std::string_view Prefixes[] = {"http://", "www.", "ftp://"};
+// The starts of web and FTP addresses. None is the start of another, so the
+// bytes seen so far name at most one complete prefix.
+constexpr std::string_view Prefixes[] = {"http://", "https://", "www.", "ftp://"};
+constexpr int FtpPrefix = 3;
+
+// The prefix that `seen` followed by b begins, or -1.
+int PrefixGoingOn(std::string_view seen, std::uint8_t b) {
+    for (int i = 0; i < static_cast<int>(std::size(Prefixes)); ++i) {
+        std::string_view p = Prefixes[i];
+        if (p.size() > seen.size() && p.starts_with(seen) &&
+            static_cast<std::uint8_t>(p[seen.size()]) == b)
+            return i;
+    }
+    return -1;
+}
 
 bool IsAsciiAlnum(std::uint8_t b) {
     return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
@@ -42,7 +57,7 @@ public:
 
     void End() {
         if (State == TState::Url)
-            Record(PrefixIndex == 2 ? LinkFtp : LinkWeb);
+            Record(PrefixIndex == FtpPrefix ? LinkFtp : LinkWeb);
         else if (State == TState::Domain && DomainDot)
             Record(LinkEmail);
         State = TState::Idle;
@@ -56,10 +71,13 @@ private:
     void Byte(const TRow& row, int line, int col, std::uint8_t b) {
         switch (State) {
         case TState::Prefix: {
-            std::string_view p = Prefixes[PrefixIndex];
-            if (b == static_cast<std::uint8_t>(p[Text.size()])) {
+            const int i = PrefixGoingOn(Text, b);
+            if (i >= 0) {
                 Text.push_back(static_cast<char>(b));
-                if (Text.size() == p.size()) State = TState::Url;
+                if (Text.size() == Prefixes[i].size()) {
+                    State = TState::Url;
+                    PrefixIndex = i;
+                }
                 return;
             }
             State = TState::Idle;
@@ -87,14 +105,11 @@ private:
     }
 
     void Idle(const TRow& row, int line, int col, std::uint8_t b) {
-        for (int i = 0; i < 3; ++i) {
-            if (b == static_cast<std::uint8_t>(Prefixes[i][0])) {
-                State = TState::Prefix;
-                PrefixIndex = i;
-                Start(col, line);
-                Text.push_back(static_cast<char>(b));
-                return;
-            }
+        if (PrefixGoingOn({}, b) >= 0) {
+            State = TState::Prefix;
+            Start(col, line);
+            Text.push_back(static_cast<char>(b));
+            return;
         }
         if (b != '@') return;
         int first = col;
@@ -124,7 +139,7 @@ private:
 
     int Columns;
     TState State = TState::Idle;
-    int PrefixIndex = 0;
+    int PrefixIndex = 0; // the prefix of the address being read (kept once complete)
     bool DomainDot = false;
     int StartCol = 0, StartLine = 0;
     std::string Text;

@@ -12,7 +12,7 @@ struct THyperlinkInfo {
     int Col = 0;  // first column
     int Line = 0; // buffer row index of the first cell
     std::string Text;
-    int Kind = 0; // 0 web ("http://", "www."), 1 "ftp://", 2 e-mail
+    int Kind = 0; // 0 web ("http://", "https://", "www."), 1 "ftp://", 2 e-mail
 };
 
 namespace screen {

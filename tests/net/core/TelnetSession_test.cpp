@@ -40,6 +40,24 @@ struct TTerm {
     bool Shows(const std::string& utf8) const {
         return Text().find(win::Utf8ToBig5(utf8)) != std::string::npos;
     }
+    // Whether the first place showing `utf8` is light grey on black without
+    // blink or underline, every cell of it.
+    testing::AssertionResult Plain(const std::string& utf8) const {
+        const std::string want = win::Utf8ToBig5(utf8);
+        for (int y = 0; y < Screen.Rows(); ++y) {
+            const std::size_t x = Line(y).find(want);
+            if (x == std::string::npos) continue;
+            for (std::size_t i = x; i < x + want.size(); ++i) {
+                const TCell& c = Screen.ScreenRow(y).Cells[i];
+                if (c.Fg != 7 || c.Bg != 0 || c.Blink || c.Underline)
+                    return testing::AssertionFailure()
+                           << "column " << i << ": " << int(c.Fg) << " on " << int(c.Bg)
+                           << (c.Blink ? ", blinking" : "") << (c.Underline ? ", underlined" : "");
+            }
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "not shown:\n" << Text();
+    }
     void Feed(const std::string& s) {
         std::string copy = s;
         Session.HandleTelnetData(copy.data(), static_cast<int>(copy.size()));
@@ -169,6 +187,49 @@ TEST(TelnetSession, AConnectionThatWasUpSaysTheFarEndHungUp) {
     ASSERT_TRUE(win::PumpUntil([&] { return closed == 2; }, 5000));
     EXPECT_TRUE(t.Shows("連線失敗!"));
     EXPECT_FALSE(t.Shows("*** 遠端主機已中斷連線 ***")) << t.Text();
+}
+
+// A host that leaves its text invisible (concealed, black on black) or
+// coloured and hangs up: the program's own lines are light grey on black
+// anyway, and after each of them the host's attributes are in force again.
+TEST(TelnetSession, OwnLinesWearTheDefaultAttributesAndGiveTheHostsBack) {
+    const struct {
+        const char* Sgr;
+        std::uint8_t Fg, Bg;
+        bool Blink, Underline;
+    } hosts[] = {
+        {"\x1b[8m", 0, 0, false, false},
+        {"\x1b[1;33;44;4;5m", 11, 4, true, true},
+    };
+    TTerm t;
+    int closed = 0;
+    t.Session.OnSessionClosed = [&] { ++closed; };
+    for (const auto& h : hosts) {
+        SCOPED_TRACE(h.Sgr);
+        auto hostsOwn = [&] {
+            EXPECT_EQ(t.Screen.TextColor, h.Fg);
+            EXPECT_EQ(t.Screen.BackColor, h.Bg);
+            EXPECT_EQ(t.Screen.Blink, h.Blink);
+            EXPECT_EQ(t.Screen.Underline, h.Underline);
+        };
+        const std::string sgr = h.Sgr;
+        bptest::TScriptedServer server([&](int fd, int) { bptest::SendAll(fd, "hi" + sgr); });
+        t.ConnectTo(server.Port());
+        ASSERT_TRUE(win::PumpUntil([&] { return closed == 1; }, 5000));
+        EXPECT_TRUE(t.Plain("正在連線到 '127.0.0.1'"));
+        EXPECT_TRUE(t.Plain("連線成功"));
+        EXPECT_TRUE(t.Plain("*** 遠端主機已中斷連線 ***"));
+        hostsOwn();
+        // A refused reconnect while the host's attributes are still set.
+        t.Session.Disconnect();
+        t.ConnectTo(bptest::UnusedPort());
+        ASSERT_TRUE(win::PumpUntil([&] { return closed == 2; }, 5000));
+        EXPECT_TRUE(t.Plain("正在連線到 '127.0.0.1'"));
+        EXPECT_TRUE(t.Plain("連線失敗!"));
+        hostsOwn();
+        t.Session.Disconnect();
+        closed = 0;
+    }
 }
 
 TEST(TelnetSession, HeldLeadByteDoesNotSurviveReconnect) {

@@ -112,12 +112,14 @@ TEST_F(Fixture, BlackBackgroundIsSeeThroughOverAPicture) {
     EXPECT_EQ(At(5, 0, 0), (TBgr{99, 99, 99})); // outside the run
 }
 
-TEST_F(Fixture, UnderlineOfTheFirstCellRunsUnderBothHalves) {
+TEST_F(Fixture, EachUnderlinedHalfIsUnderlinedInItsOwnColour) {
     Put(0, 'u', 10, 0, true);
     Put(2, 0xA4, 12, 0, true); // split pair, first cell underlined
     Put(3, 0x40, 14, 1, false);
-    Put(5, 0xA4, 12, 0, false); // second cell's underline alone draws nothing
+    Put(5, 0xA4, 12, 0, false); // split pair, second cell underlined
     Put(6, 0x40, 14, 1, true);
+    Put(7, 0xA4, 12, 0, false); // same colours, second cell underlined
+    Put(8, 0x40, 12, 0, true);
     DrawRowRun(ctx, row, 0, 0, 9);
     const int ul = CH - 2;
     EXPECT_EQ(At(0, 0, ul), ColorToBgr(0x55FF55));
@@ -125,8 +127,32 @@ TEST_F(Fixture, UnderlineOfTheFirstCellRunsUnderBothHalves) {
     EXPECT_EQ(At(0, 0, ul + 1), TBgr{});
     EXPECT_EQ(At(1, 0, ul), TBgr{});
     EXPECT_EQ(At(2, 0, ul), ColorToBgr(0xFF5555));
-    EXPECT_EQ(At(3, CW - 1, ul), ColorToBgr(0xFF5555));
-    EXPECT_EQ(At(6, 0, ul), ColorToBgr(0x0000AA)); // the second cell's own background
+    EXPECT_EQ(At(2, CW - 1, ul), ColorToBgr(0xFF5555));
+    EXPECT_EQ(At(3, 0, ul), ColorToBgr(0x0000AA)); // not underlined: its own background
+    EXPECT_EQ(At(5, 0, ul), TBgr{});
+    EXPECT_EQ(At(6, 0, ul), ColorToBgr(0xFFFF55));
+    EXPECT_EQ(At(6, CW - 1, ul), ColorToBgr(0xFFFF55));
+    EXPECT_EQ(At(7, 0, ul), TBgr{});
+    EXPECT_EQ(At(8, 0, ul), ColorToBgr(0xFF5555));
+}
+
+TEST_F(Fixture, EachHalfOfAPairBlinksOnItsOwn) {
+    Put(0, 0xA4, 12, 0, false, true); // blinking lead, steady trail
+    Put(1, 0x40, 10, 0);
+    Put(3, 0xA4, 12, 4); // steady lead, blinking trail in the same colours
+    Put(4, 0x40, 12, 4, false, true);
+    ctx.BlinkHidden = true;
+    DrawRowRun(ctx, row, 0, 0, 9);
+    EXPECT_EQ(At(0, 1, 1), TBgr{});               // hidden: background only
+    EXPECT_EQ(At(1, 1, 1), ColorToBgr(0x55FF55)); // the steady half stays
+    EXPECT_EQ(At(3, 1, 1), ColorToBgr(0xFF5555));
+    EXPECT_EQ(At(4, 1, 1), ColorToBgr(0xAA0000)); // hidden over its blue
+    ctx.BlinkHidden = false;
+    display.Fill(TBgr{});
+    DrawBlinkingCells(ctx, row, 0); // a pair with either half blinking is drawn
+    EXPECT_EQ(At(0, 1, 1), ColorToBgr(0xFF5555));
+    EXPECT_EQ(At(1, 1, 1), ColorToBgr(0x55FF55));
+    EXPECT_EQ(At(4, 1, 1), ColorToBgr(0xFF5555));
 }
 
 TEST_F(Fixture, BlinkingCellsShowOnlyTheirBackgroundWhileHidden) {

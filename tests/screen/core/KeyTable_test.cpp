@@ -65,6 +65,19 @@ TEST_F(KeyTableTest, LettersWithCtrlCapsLockAndShift) {
     EXPECT_EQ(Press('C', 46, false, ssCtrl).Action, TKeyAction::SendEntry);
 }
 
+TEST_F(KeyTableTest, ShiftTabTypesTabUnlessTheTableHasIt) {
+    auto d = Press(VkTab, 0x0F, false, ssShift);
+    EXPECT_EQ(d.Action, TKeyAction::Letter);
+    EXPECT_EQ(d.Letter, '\t');
+    // Plain Tab brings its own text; with Ctrl or Alt it types nothing.
+    EXPECT_EQ(Press(VkTab, 0x0F).Action, TKeyAction::PassOn);
+    EXPECT_EQ(Press(VkTab, 0x0F, false, ssShift | ssCtrl).Action, TKeyAction::PassOn);
+    Table[7] = Entry(0x0F, false, ssShift, false, "\x1b[Z");
+    d = Press(VkTab, 0x0F, false, ssShift);
+    ASSERT_EQ(d.Action, TKeyAction::SendEntry);
+    EXPECT_EQ(d.Entry->Text(), "\x1b[Z");
+}
+
 TEST_F(KeyTableTest, InsertCopyPasteInputMethodAndModeFlags) {
     Table[0] = Entry(0x52, false, ssShift, true, "never");
     Table[1] = Entry(0x52, false, ssCtrl, true, "never");

@@ -76,3 +76,25 @@ TEST(LinkScanner, AddressesRunOnIntoTheNextRow) {
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0].Line, 101);
 }
+
+TEST(LinkScanner, SecureWebAddressesAreFoundWholeFromTheirScheme) {
+    auto links = Scan({"go https://www.bank.test/login?id=1 now. see https://i.img.test/a.jpg,"});
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].Text, "https://www.bank.test/login?id=1");
+    EXPECT_EQ(links[0].Col, 3);
+    EXPECT_EQ(links[0].Kind, LinkWeb);
+    EXPECT_EQ(links[1].Text, "https://i.img.test/a.jpg");
+    EXPECT_EQ(links[1].Kind, LinkWeb);
+    // The shorter prefixes still read as before, and a broken "https" is
+    // looked at again from its failing byte.
+    links = Scan({"httpx://a.b https:/a.b httpwww.a.b https:// http://h.t"});
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].Text, "www.a.b");
+    EXPECT_EQ(links[1].Text, "http://h.t");
+    // Split over two rows.
+    links = Scan({"         https", "://a.b/c d"}, 14, 3);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].Text, "https://a.b/c");
+    EXPECT_EQ(links[0].Col, 9);
+    EXPECT_EQ(links[0].Line, 3);
+}

@@ -15,6 +15,7 @@ TEST(UrlForOpener, HostsWithoutSchemeBecomeWebAddresses) {
 
 TEST(UrlForOpener, SchemesPathsAndMailStayAsTheyAre) {
     EXPECT_EQ(UrlForOpener("https://host.test/"), "https://host.test/");
+    EXPECT_EQ(UrlForOpener("https://www.bank.test/login?id=1"), "https://www.bank.test/login?id=1");
     EXPECT_EQ(UrlForOpener("ftp://host.test/pub"), "ftp://host.test/pub");
     EXPECT_EQ(UrlForOpener("mailto:someone@host.test"), "mailto:someone@host.test");
     EXPECT_EQ(UrlForOpener("someone@host.test"), "someone@host.test");
