@@ -26,6 +26,10 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <map>
+#include <random>
+#include <set>
+
 using namespace testsupport;
 
 namespace {
@@ -598,5 +602,95 @@ TEST_F(DirectoryDialog, DeleteActsOnTheSiteItAskedAboutEvenWhenTheListChangedMea
     ASSERT_GE(d->ItemIndex(), 0);
     EXPECT_EQ(d->AliasEdit->text().toStdString(),
               d->CheckListBox->currentItem()->text().toStdString());
+    d->hide();
+}
+
+// A random run of what a person does with the list (left and right clicks,
+// arrow keys, typed letters, New, Delete answered either way, Connect),
+// checked after every step against a model of the book: the fields show
+// the current row's site as stored, and a command acts on the site shown.
+TEST_F(DirectoryDialog, RandomUseKeepsTheShownSiteAndTheCurrentRowOne) {
+    TScratchFolder::Write(Host.Dir + "Directory.ini", kThreeSites);
+    std::map<std::string, std::string> model{
+        {"one", "127.0.0.1"}, {"three", "127.0.0.3"}, {"two", "127.0.0.2"}};
+    auto d = MakeShown();
+    model[session::DefaultSiteName()] = win::QStringToBig5(d->HostEdit->text());
+    TModalScript modals;
+    modals.Ignore(d.get()); // the book is modal itself
+    std::mt19937 random(20261212);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto rowRect = [&](int row) {
+        d->CheckListBox->scrollToItem(d->CheckListBox->item(row));
+        return d->CheckListBox->visualItemRect(d->CheckListBox->item(row));
+    };
+    int made = 0;
+    for (int step = 0; step < 150; ++step) {
+        // The site shown (the check below holds it equal to the current row).
+        const std::string shownBefore = d->ItemAlias(d->ItemIndex());
+        std::string did;
+        switch (pick(7)) {
+        case 0:
+            did = "click";
+            ClickRow(d->CheckListBox, pick(d->Count()));
+            break;
+        case 1:
+            did = "right click";
+            RightClickMenu(d->CheckListBox->viewport(), rowRect(pick(d->Count())).center());
+            if (d->ListMenu->isVisible()) QTest::keyClick(d->ListMenu, Qt::Key_Escape);
+            break;
+        case 2: {
+            did = "keys";
+            const Qt::Key keys[] = {Qt::Key_Up,  Qt::Key_Down, Qt::Key_Home,
+                                    Qt::Key_End, Qt::Key_T,    Qt::Key_O};
+            d->CheckListBox->setFocus();
+            QTest::keyClick(d->CheckListBox, keys[pick(6)]);
+            break;
+        }
+        case 3: {
+            did = "new";
+            const std::string alias = "site" + std::to_string(++made);
+            const std::string host = "127.0.1." + std::to_string(made);
+            TypeNew(*d, QString::fromStdString(alias), QString::fromStdString(host));
+            model[alias] = host;
+            break;
+        }
+        case 4:
+        case 5: {
+            if (d->Count() <= 1) continue;
+            const bool yes = pick(2) == 0;
+            did = yes ? "delete" : "delete refused";
+            yes ? modals.Ok() : modals.Cancel();
+            Click(d->DeleteHotBitBtn);
+            if (yes) model.erase(shownBefore);
+            break;
+        }
+        default: {
+            did = "connect";
+            Click(d->ConnectHotBitBtn);
+            ASSERT_FALSE(Host.Connects.empty());
+            EXPECT_EQ(Host.Connects.back().Alias, shownBefore) << "step " << step;
+            EXPECT_EQ(Host.Connects.back().Host, model[shownBefore]) << "step " << step;
+            Show(*d);
+            break;
+        }
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + did);
+        ASSERT_GE(d->ItemIndex(), 0);
+        const std::string current = d->ItemAlias(d->ItemIndex());
+        ASSERT_TRUE(model.count(current)) << current;
+        EXPECT_EQ(d->AliasEdit->text().toStdString(),
+                  d->CheckListBox->currentItem()->text().toStdString());
+        EXPECT_EQ(win::QStringToBig5(d->HostEdit->text()), model[current]);
+        std::set<std::string> listed, stored;
+        for (int i = 0; i < d->Count(); ++i)
+            listed.insert(d->ItemAlias(i));
+        for (const std::string& section : win::TIniText(Book()).Sections())
+            if (!session::IsSettingSection(section)) stored.insert(section);
+        std::set<std::string> modelled;
+        for (const auto& [alias, host] : model)
+            modelled.insert(alias);
+        ASSERT_EQ(listed, modelled);
+        ASSERT_EQ(stored, modelled);
+    }
     d->hide();
 }
