@@ -135,7 +135,8 @@ void TDirectoryDlg::ConnectClick() {
     if (checked && !ConfirmBox(this, QString("你確定要連線到這 %1 個站台嗎?").arg(asked.size())))
         return;
     for (const auto& alias : ListedOnly(asked)) {
-        // Each site is shown (and its row current) as it goes.
+        // A connect runs pending messages: a site may have gone meanwhile.
+        // Each one is shown (its row current) as it goes.
         if (IndexOfSite(alias) < 0) continue;
         LoadSite(alias);
         std::string host = win::QStringToBig5(HostEdit->text());

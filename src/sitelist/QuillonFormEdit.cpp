@@ -6,7 +6,6 @@
 #include "sitelist/SiteMessages.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -176,7 +175,7 @@ namespace {
 
 // An in-place editor of the view has the keyboard.
 bool EditorOpen(const QTreeWidget* view) {
-    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* focus = view->window()->focusWidget();
     return focus && focus != view && view->isAncestorOf(focus);
 }
 
