@@ -172,3 +172,21 @@ TEST_F(QuillonTest, ConnectAllRightAfterTheTerminalDiedStartsOneAndWaitsForIt) {
     EXPECT_EQ(Server->Sent[0].To, kNewTerminal);
     EXPECT_EQ(Server->Sent[1].Alias, "s3");
 }
+
+// With the highlighted row taken out of a selection of several (Ctrl+click),
+// the caption names the site Connect then sends, as it does for one row.
+TEST_F(QuillonTest, TheCaptionNamesTheSiteConnectSends) {
+    PutList("/A\r\n-//s1;h1;23;\r\n-//s2;h2;23;\r\n-//s3;h3;23;\r\n");
+    TQuillonFrm& form = Open();
+    ClickFolder(form, 0);
+    ClickSite(form, 0);
+    ClickSite(form, 1, Qt::ControlModifier);
+    ClickSite(form, 2, Qt::ControlModifier);
+    ClickSite(form, 2, Qt::ControlModifier); // the current row, unselected again
+    const QString caption = form.windowTitle();
+    EXPECT_NE(caption.toStdString(), "站台列表") << "two sites are still selected";
+    PressConnect(form);
+    ASSERT_EQ(Starter->Starts.size(), 1u);
+    const std::string alias = Starter->Starts[0].second.substr(9, 2);
+    EXPECT_EQ(caption.toStdString(), "站台列表 - " + alias + " (h" + alias.substr(1) + ")");
+}
