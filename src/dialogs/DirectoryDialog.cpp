@@ -341,7 +341,10 @@ void TDirectoryDlg::BuildControls() {
     GroupMenu(AutoSendGroupBox, session::sgAutoSend, "防閒置(&S)");
     GroupMenu(PictureGroupBox, session::sgPicture, "背景(&S)");
 
+    connect(CheckListBox, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* item) { RowChanged(item); });
     connect(CheckListBox, &QListWidget::itemClicked, this, &TDirectoryDlg::ListClick);
+    CheckListBox->viewport()->installEventFilter(this);
     connect(CheckListBox, &QListWidget::itemDoubleClicked, this, [this] { ConnectClick(); });
     connect(NewHotBitBtn, &QPushButton::clicked, this, &TDirectoryDlg::NewClick);
     connect(UpdateHotBitBtn, &QPushButton::clicked, this, &TDirectoryDlg::UpdateClick);
@@ -424,22 +427,44 @@ int TDirectoryDlg::CheckedCount() const {
     return n;
 }
 
-std::vector<int> TDirectoryDlg::TargetRows() const {
-    std::vector<int> rows;
+std::vector<std::string> TDirectoryDlg::TargetAliases() const {
+    std::vector<std::string> aliases;
     if (ApplyCheckBox->isChecked())
         for (int i = 0; i < Count(); ++i)
-            if (ItemChecked(i)) rows.push_back(i);
-    if (rows.empty() && ItemIndex() >= 0) rows.push_back(ItemIndex());
-    return rows;
+            if (ItemChecked(i)) aliases.push_back(ItemAlias(i));
+    if (aliases.empty() && ItemIndex() >= 0) aliases.push_back(ItemAlias(ItemIndex()));
+    return aliases;
+}
+
+std::vector<std::string> TDirectoryDlg::ListedOnly(const std::vector<std::string>& aliases) const {
+    std::vector<std::string> listed;
+    for (const auto& a : aliases)
+        if (IndexOfSite(a) >= 0) listed.push_back(a);
+    return listed;
 }
 
 void TDirectoryDlg::SelectRow(int row) {
-    CheckListBox->setCurrentRow(row);
+    const bool was = FSelecting;
+    FSelecting = true;
+    if (row >= 0)
+        CheckListBox->setCurrentRow(row);
+    else
+        CheckListBox->setCurrentItem(nullptr);
+    FSelecting = was;
 }
 
+// Every way a row becomes current (a click of either button, the arrow
+// keys, typing a name's first letters) shows its site, so the commands,
+// which act on the current row, act on the site shown.
+void TDirectoryDlg::RowChanged(QListWidgetItem* item) {
+    if (FSelecting || !item) return;
+    LoadSite(SiteItemBytes(item));
+}
+
+// A click on the row already current loads its site again (the typed
+// changes go); a click that made its row current has loaded it.
 void TDirectoryDlg::ListClick(QListWidgetItem* item) {
-    if (!item) return;
-    CheckListBox->setCurrentItem(item);
+    if (!item || item != FPressCurrent) return;
     LoadSite(SiteItemBytes(item));
 }
 
@@ -471,6 +496,8 @@ void TDirectoryDlg::resizeEvent(QResizeEvent* event) {
 }
 
 bool TDirectoryDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CheckListBox->viewport() && event->type() == QEvent::MouseButtonPress)
+        FPressCurrent = CheckListBox->currentItem();
     if (watched == ColorStaticText && event->type() == QEvent::MouseButtonPress &&
         ColorStaticText->isEnabled()) {
         ColorClick();
@@ -564,9 +591,12 @@ void TDirectoryDlg::ShowSite(const TSite& s) {
     LoginEnableRule();
 }
 
+// The site shown and the current row are one: loading a site makes its row
+// current (no row for a name the list does not hold).
 void TDirectoryDlg::LoadSite(const std::string& alias) {
-    ShowSite(session::ReadSite(FFile.Read(), alias, FDefaultFontSize));
     int row = IndexOfSite(alias);
+    SelectRow(row);
+    ShowSite(session::ReadSite(FFile.Read(), alias, FDefaultFontSize));
     AliasEdit->setText(row >= 0 ? CheckListBox->item(row)->text()
                                 : Text(session::SiteDisplayName(alias)));
     LoginRule();

@@ -205,12 +205,18 @@ private:
     void LoginRule();
     void SetLoginText(const std::string& text);
     void EnableSiteButtons(bool on);
+    // The list's current row changed, by whatever means: its site is shown.
+    void RowChanged(QListWidgetItem* item);
     void ListClick(QListWidgetItem* item);
+    // Makes the row current without loading it (the caller shows it).
     void SelectRow(int row);
     int AddAlias(const std::string& alias, bool checked);
-    // The rows the commands act on: the checked ones when ApplyCheckBox is
-    // on and any is checked, else the selected one.
-    std::vector<int> TargetRows() const;
+    // The sites the commands act on: the checked ones when ApplyCheckBox is
+    // on and any is checked, else the one shown (the current row). A command
+    // that asks first takes them before the question and afterwards acts on
+    // those still listed (ListedOnly).
+    std::vector<std::string> TargetAliases() const;
+    std::vector<std::string> ListedOnly(const std::vector<std::string>& aliases) const;
     int CheckedCount() const;
     bool LoginToSave() const;
     // Acting on the checked sites (ApplyCheckBox on and any checked).
@@ -244,4 +250,9 @@ private:
     bool FLoginTouched = false;
     bool FShownOnce = false;
     int FColumns = 2;
+    // Set while a command moves the current row itself, and loads the site.
+    bool FSelecting = false;
+    // The current row when a mouse button went down on the list: a click
+    // that made its row current has loaded it already.
+    const QListWidgetItem* FPressCurrent = nullptr;
 };

@@ -96,45 +96,48 @@ void TDirectoryDlg::UpdateClick() {
 }
 
 void TDirectoryDlg::DeleteClick() {
-    std::vector<int> rows = TargetRows();
-    if (rows.empty()) return;
+    // The sites asked about are the ones deleted: whatever changes in the
+    // list while the question is open, and only those still listed.
+    std::vector<std::string> asked = TargetAliases();
+    if (asked.empty()) return;
     bool checked = ActOnChecked();
-    if (!ConfirmBox(this, "你確定要刪除這" + CountText(checked, static_cast<int>(rows.size())) +
+    if (!ConfirmBox(this, "你確定要刪除這" + CountText(checked, static_cast<int>(asked.size())) +
                               "個記錄嗎?"))
         return;
-    std::vector<std::string> aliases;
-    for (int r : rows)
-        aliases.push_back(ItemAlias(r));
+    std::vector<std::string> aliases = ListedOnly(asked);
+    if (aliases.empty()) return;
     if (!EditBook([&](win::TIniText& t) {
             for (const auto& a : aliases)
                 t.EraseSection(a);
         }))
         return;
     int old = ItemIndex();
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        delete CheckListBox->takeItem(*it);
+    {
+        // The entries go without loading the rows that become current on the way.
+        const bool was = FSelecting;
+        FSelecting = true;
+        for (const auto& a : aliases)
+            delete CheckListBox->takeItem(IndexOfSite(a));
+        FSelecting = was;
+    }
     if (Count() == 0) {
+        SelectRow(-1);
         EnableSiteButtons(false);
         return;
     }
-    int row = std::clamp(old, 0, Count() - 1);
-    SelectRow(row);
-    LoadSite(ItemAlias(row));
+    LoadSite(ItemAlias(std::clamp(old, 0, Count() - 1)));
     CheckListBox->setFocus();
 }
 
 void TDirectoryDlg::ConnectClick() {
-    std::vector<int> rows = TargetRows();
+    std::vector<std::string> asked = TargetAliases();
     bool checked = ActOnChecked();
-    if (checked && !ConfirmBox(this, QString("你確定要連線到這 %1 個站台嗎?").arg(rows.size())))
+    if (checked && !ConfirmBox(this, QString("你確定要連線到這 %1 個站台嗎?").arg(asked.size())))
         return;
-    std::vector<std::string> aliases;
-    for (int r : rows)
-        aliases.push_back(ItemAlias(r));
-    for (const auto& alias : aliases) {
-        int row = IndexOfSite(alias);
-        if (row < 0) continue;
-        SelectRow(row);
+    for (const auto& alias : ListedOnly(asked)) {
+        // A connect runs pending messages: a site may have gone meanwhile.
+        // Each one is shown (its row current) as it goes.
+        if (IndexOfSite(alias) < 0) continue;
         LoadSite(alias);
         std::string host = win::QStringToBig5(HostEdit->text());
         if (host.empty()) continue;
@@ -149,8 +152,7 @@ void TDirectoryDlg::JumpClick() {
     int row = IndexOfSite(name);
     if (row < 0) row = IndexOfSite(session::DefaultSiteName());
     if (row < 0) return;
-    SelectRow(row);
-    ListClick(CheckListBox->item(row));
+    LoadSite(ItemAlias(row));
     CheckListBox->setFocus();
 }
 
@@ -191,14 +193,17 @@ const char* GroupName(unsigned group) {
 } // namespace
 
 void TDirectoryDlg::CopyGroupConfirmed(unsigned group, bool checkedOnly) {
+    // The site shown and its values as they were when the question was put.
+    const std::string source = ItemIndex() >= 0 ? ItemAlias(ItemIndex()) : std::string();
+    TSite s = ShownSite();
+    s.Login = LoginToSave();
     QString where = checkedOnly ? QString("這 %1 個").arg(CheckedCount()) : QString("所有");
     if (!ConfirmBox(this, QString("你確定要複製[%1]到%2站台嗎?").arg(GroupName(group), where)))
         return;
     std::vector<std::string> targets;
     for (int i = 0; i < Count(); ++i)
-        if (i != ItemIndex() && (!checkedOnly || ItemChecked(i))) targets.push_back(ItemAlias(i));
-    TSite s = ShownSite();
-    s.Login = LoginToSave();
+        if (ItemAlias(i) != source && (!checkedOnly || ItemChecked(i)))
+            targets.push_back(ItemAlias(i));
     EditBook([&](win::TIniText& t) {
         for (const auto& alias : targets)
             session::WriteSite(t, alias, s, group);
@@ -223,20 +228,17 @@ void TDirectoryDlg::CopyAllGroups(bool checkedOnly) {
 // ---- script export -------------------------------------------------------------------
 
 void TDirectoryDlg::MakeScriptClick() {
-    std::vector<int> rows = TargetRows();
-    if (rows.empty()) return;
+    std::vector<std::string> asked = TargetAliases();
+    if (asked.empty()) return;
     win::TIniText book = FFile.Read();
-    std::vector<std::pair<std::string, TSite>> sites;
     bool anyLogin = false;
-    for (int r : rows) {
-        sites.emplace_back(ItemAlias(r), session::ReadSite(book, ItemAlias(r), FDefaultFontSize));
-        anyLogin = anyLogin || !sites.back().second.LoginText.empty();
-    }
+    for (const auto& alias : asked)
+        anyLogin = anyLogin || !session::ReadSite(book, alias, FDefaultFontSize).LoginText.empty();
     // Every exported login text is written in plain: the password guards
     // all of them, whether or not the site logs in automatically.
     if (anyLogin && !CheckPassword(false)) return;
     if (!ConfirmBox(this, "你確定要將這" +
-                              CountText(ActOnChecked(), static_cast<int>(rows.size())) +
+                              CountText(ActOnChecked(), static_cast<int>(asked.size())) +
                               "個記錄製作成腳本嗎?"))
         return;
     QFileDialog dlg(this, QString(), QString(), "Script files (*.txt);;All files (*)");
@@ -245,6 +247,11 @@ void TDirectoryDlg::MakeScriptClick() {
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
     std::string path = session::ScriptFileName(dlg.selectedFiles().first().toStdString());
 
+    // The sites asked about that are still listed, as they are stored now.
+    book = FFile.Read();
+    std::vector<std::pair<std::string, TSite>> sites;
+    for (const auto& alias : ListedOnly(asked))
+        sites.emplace_back(alias, session::ReadSite(book, alias, FDefaultFontSize));
     std::vector<std::string> lines;
     QStringList refused;
     for (const auto& [alias, s] : sites) {
@@ -268,11 +275,15 @@ void TDirectoryDlg::MakeScriptClick() {
 // ---- choices -----------------------------------------------------------------------
 
 void TDirectoryDlg::LoginStrClick() {
+    // The text belongs to the site named when the editor opened; it is
+    // stored only while that site is listed (a name not yet added keeps it
+    // until New saves the site) and shown only while that site is shown.
+    const std::string alias = AliasBytes();
+    const QString shown = AliasEdit->text();
     if (CheckPassword(false)) {
         if (auto text = TLoginDlg::Edit(this, FLoginText)) {
-            SetLoginText(*text);
-            std::string alias = AliasBytes();
-            if (!AliasEdit->text().isEmpty()) {
+            if (AliasEdit->text() == shown) SetLoginText(*text);
+            if (!shown.isEmpty() && IndexOfSite(alias) >= 0) {
                 EditBook([&](win::TIniText& t) {
                     t.Set(alias, "LoginKey", session::EncodeStoredKey(*text));
                 });

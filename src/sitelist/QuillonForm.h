@@ -98,6 +98,8 @@ public:
     int SelectedNode() const;
     std::vector<int> SelectedSiteLines() const;
     QTreeWidgetItem* NodeItem(int node) const;
+    // The site the caption names and Connect and Modify act on.
+    QTreeWidgetItem* ChosenSite() const;
     void SelectNode(int node);
     bool ClientConnected() const { return FClientConnected; }
     bool TerminalReady() const { return FTerminalReady; }

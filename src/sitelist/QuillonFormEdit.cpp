@@ -133,12 +133,21 @@ void TQuillonFrm::FillSiteList(const std::vector<int>& selectLines) {
     ListViewChange();
 }
 
+// The site the caption names and Connect and Modify act on: the current
+// row when it is selected, else the first selected one.
+QTreeWidgetItem* TQuillonFrm::ChosenSite() const {
+    QTreeWidgetItem* item = ListView->currentItem();
+    if (item && item->isSelected()) return item;
+    for (int i = 0; i < ListView->topLevelItemCount(); ++i)
+        if (ListView->topLevelItem(i)->isSelected()) return ListView->topLevelItem(i);
+    return nullptr;
+}
+
 void TQuillonFrm::ListViewChange() {
     if (FFilling) return;
     std::vector<int> lines = SelectedSiteLines();
     ConnectAct->setEnabled(!lines.empty());
-    QTreeWidgetItem* item = ListView->currentItem();
-    if (!lines.empty() && item && item->isSelected()) {
+    if (QTreeWidgetItem* item = ChosenSite()) {
         QString caption = QuillonTitle() + " - " + item->text(0);
         if (!item->text(1).isEmpty()) caption += " (" + item->text(1) + ")";
         setWindowTitle(caption);
@@ -162,6 +171,16 @@ void TQuillonFrm::UpdatePasteButtons() {
     PasteAct->setEnabled(FSites.CanPaste());
 }
 
+namespace {
+
+// An in-place editor of the view has the keyboard.
+bool EditorOpen(const QTreeWidget* view) {
+    const QWidget* focus = view->window()->focusWidget();
+    return focus && focus != view && view->isAncestorOf(focus);
+}
+
+} // namespace
+
 // Which view the edit commands act on follows the focus.
 bool TQuillonFrm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
@@ -169,9 +188,11 @@ bool TQuillonFrm::eventFilter(QObject* watched, QEvent* e) {
         UpdateEditButtons(FTreeFocused ? SelectedNode() >= 0 : !SelectedSiteLines().empty());
     } else if (watched == ListView && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        // An in-place editor is a child of its own: its keys do not come here.
+        // Enter connects; the Enter that ends an in-place rename comes here
+        // too, from the editor inside the list (which leaves the key to its
+        // parents), and ends the rename only.
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (!SelectedSiteLines().empty()) ConnectClick();
+            if (!EditorOpen(ListView) && !SelectedSiteLines().empty()) ConnectClick();
             return true;
         }
         // The rename key edits the alias, whichever column the row was clicked in:
@@ -239,14 +260,17 @@ void TQuillonFrm::Modify1Click() {
         if (QTreeWidgetItem* item = NodeItem(SelectedNode())) TreeView->editItem(item, 0);
         return;
     }
-    QTreeWidgetItem* item = ListView->currentItem();
-    if (item && item->isSelected()) EditSiteInDialog(item);
+    if (QTreeWidgetItem* item = ChosenSite()) EditSiteInDialog(item);
 }
 
 void TQuillonFrm::EditSiteInDialog(QTreeWidgetItem* item) {
-    int line = item->data(0, kLineRole).toInt();
-    SetSiteDlg->SetFields(ParseSiteLine(FSites.Line(line)));
+    const int line = item->data(0, kLineRole).toInt();
+    const std::string before = FSites.Line(line);
+    SetSiteDlg->SetFields(ParseSiteLine(before));
     if (SetSiteDlg->exec() != QDialog::Accepted) return;
+    // The answer goes to the site the dialog showed, only while its line is
+    // still that site's.
+    if (line >= FSites.LineCount() || FSites.Line(line) != before) return;
     TSiteFields site;
     std::string error;
     if (SetSiteDlg->Fields(site, error) && FSites.SetSite(line, site)) FillSiteList({line});

@@ -20,13 +20,8 @@ constexpr int kRoundsBetweenSites = 1001;
 } // namespace
 
 void TQuillonFrm::ConnectClick() {
-    QTreeWidgetItem* item = ListView->currentItem();
-    if (!item || !item->isSelected()) {
-        std::vector<int> lines = SelectedSiteLines();
-        if (lines.empty()) return;
-        for (int i = 0; i < ListView->topLevelItemCount(); ++i)
-            if (ListView->topLevelItem(i)->isSelected()) item = ListView->topLevelItem(i);
-    }
+    QTreeWidgetItem* item = ChosenSite();
+    if (!item) return;
     TSiteFields site = ParseSiteLine(FSites.Line(item->data(0, kLineRole).toInt()));
     ConnectSite(site.Alias, site.Address, PortNumber(site.Port));
 }
@@ -43,6 +38,9 @@ TQuillonFrm::TConnectResult TQuillonFrm::ConnectSite(const std::string& alias,
         IPCClosed();
     }
     if (!FStarter) return TConnectResult::Failed;
+    // The terminal to be started is not ready until it says so; the one
+    // that was ready may have died unnoticed, its send failing just now.
+    FTerminalReady = false;
     try {
         FStarter->Start(FProgramFolder + "BrannocPro", StartArgument(alias, address, port));
     } catch (const std::exception& e) {
@@ -79,8 +77,6 @@ void TQuillonFrm::ConnectAllClick() {
             }
         }
         const TSiteFields& s = sites[i].Fields;
-        bool waitForOpen = !FClientConnected || FClientWindow == 0;
-        if (waitForOpen) FTerminalReady = false;
         TConnectResult result = ConnectSite(s.Alias, s.Address, PortNumber(s.Port));
         if (result == TConnectResult::Failed) break;
         if (result == TConnectResult::Started && i + 1 < sites.size()) {

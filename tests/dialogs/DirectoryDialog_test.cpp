@@ -26,6 +26,10 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <map>
+#include <random>
+#include <set>
+
 using namespace testsupport;
 
 namespace {
@@ -368,7 +372,7 @@ TEST_F(DirectoryDialog, ExportAsksForAnyLoginTextAndLeavesOutWhatWouldReadBackWr
     auto d = MakeShown();
     TModalScript modals;
     modals.Ignore(d.get()); // the book is modal itself
-    modals.Cancel(); // the password, although the site logs in by hand
+    modals.Cancel();        // the password, although the site logs in by hand
     Click(d->MakeScriptHotBitBtn);
     EXPECT_EQ(modals.Captions, std::vector<std::string>{"請輸入密碼"});
 
@@ -513,3 +517,180 @@ TEST_F(DirectoryDialog, DamagedBooksOpenAndKeepWhatTheyHeld) {
     }
 }
 
+// Three sites without login texts: loading one asks nothing.
+const char* const kThreeSites = "[*Setting*]\r\nItemIndex=one\r\n"
+                                "[one]\r\nHostname=127.0.0.1\r\nPort=2001\r\n"
+                                "[two]\r\nHostname=127.0.0.2\r\nPort=2002\r\n"
+                                "[three]\r\nHostname=127.0.0.3\r\nPort=2003\r\n";
+
+// A row made current by a right click (for its pop-up menu) or by the arrow
+// keys is the site shown, and Delete and Connect act on the site shown.
+TEST_F(DirectoryDialog, ARowMadeCurrentByRightClickOrKeysIsShownAndActedOn) {
+    TScratchFolder::Write(Host.Dir + "Directory.ini", kThreeSites);
+    auto d = MakeShown();
+    TModalScript modals;
+    modals.Ignore(d.get()); // the book is modal itself
+    ASSERT_EQ(d->HostEdit->text().toStdString(), "127.0.0.1");
+
+    // A right click on another row, for its pop-up menu.
+    const QRect two = d->CheckListBox->visualItemRect(d->CheckListBox->item(d->IndexOfSite("two")));
+    RightClickMenu(d->CheckListBox->viewport(), two.center());
+    if (d->ListMenu->isVisible()) QTest::keyClick(d->ListMenu, Qt::Key_Escape);
+    ASSERT_EQ(d->ItemAlias(d->ItemIndex()), "two") << "the right click made the row current";
+    EXPECT_EQ(d->AliasEdit->text().toStdString(), "two");
+    EXPECT_EQ(d->HostEdit->text().toStdString(), "127.0.0.2");
+    EXPECT_EQ(d->PortEdit->text().toStdString(), "2002");
+    const std::string shown = win::QStringToBig5(d->AliasEdit->text());
+    modals.Ok();
+    Click(d->DeleteHotBitBtn);
+    EXPECT_EQ(modals.Texts.back(), "你確定要刪除這個記錄嗎?");
+    win::TIniText book(Book());
+    EXPECT_FALSE(book.HasSection(shown)) << "the site shown is deleted";
+    EXPECT_TRUE(book.HasSection("one")) << "the site shown before is kept";
+    EXPECT_TRUE(book.HasSection("three"));
+    ASSERT_GE(d->ItemIndex(), 0);
+    EXPECT_EQ(d->AliasEdit->text().toStdString(),
+              d->CheckListBox->currentItem()->text().toStdString());
+
+    // The arrow keys, then Connect: the site shown is dialled. Closed and
+    // opened again between the two, as the book is.
+    Select(*d, "one");
+    d->hide();
+    Show(*d);
+    d->CheckListBox->setFocus();
+    QTest::keyClick(d->CheckListBox, Qt::Key_Down);
+    ASSERT_EQ(d->ItemAlias(d->ItemIndex()), "three");
+    EXPECT_EQ(d->AliasEdit->text().toStdString(), "three");
+    EXPECT_EQ(d->HostEdit->text().toStdString(), "127.0.0.3");
+    Click(d->ConnectHotBitBtn);
+    ASSERT_EQ(Host.Connects.size(), 1u);
+    EXPECT_EQ(Host.Connects[0].Alias + " " + Host.Connects[0].Host + ":" + Host.Connects[0].Port,
+              "three 127.0.0.3:2003");
+
+    // Typing a name's first letter goes to it, and it is shown.
+    Show(*d);
+    d->CheckListBox->setFocus();
+    QTest::keyClick(d->CheckListBox, Qt::Key_O);
+    ASSERT_EQ(d->ItemAlias(d->ItemIndex()), "one");
+    EXPECT_EQ(d->HostEdit->text().toStdString(), "127.0.0.1");
+    d->hide();
+}
+
+// While the delete question is open the main window adds a site (its
+// add-site command, as a request that arrives meanwhile runs it): the rows
+// move, and the answer still deletes the site the question was about.
+TEST_F(DirectoryDialog, DeleteActsOnTheSiteItAskedAboutEvenWhenTheListChangedMeanwhile) {
+    TScratchFolder::Write(Host.Dir + "Directory.ini", kThreeSites);
+    auto d = MakeShown();
+    TModalScript modals;
+    modals.Ignore(d.get()); // the book is modal itself
+    Select(*d, "two");
+    modals.Then([&](QDialog* box) {
+        d->LoadSite(session::DefaultSiteName());
+        d->AliasEdit->setText("0 new");
+        d->HostEdit->setText("127.0.0.9");
+        d->NewClick();
+        TModalScript::Answer(box, true);
+    });
+    Click(d->DeleteHotBitBtn);
+    win::TIniText book(Book());
+    EXPECT_FALSE(book.HasSection("two"));
+    for (const char* kept : {"0 new", "one", "three"})
+        EXPECT_TRUE(book.HasSection(kept)) << kept;
+    EXPECT_LT(d->IndexOfSite("two"), 0);
+    EXPECT_GE(d->IndexOfSite("0 new"), 0);
+    ASSERT_GE(d->ItemIndex(), 0);
+    EXPECT_EQ(d->AliasEdit->text().toStdString(),
+              d->CheckListBox->currentItem()->text().toStdString());
+    d->hide();
+}
+
+// A random run of what a person does with the list (left and right clicks,
+// arrow keys, typed letters, New, Delete answered either way, Connect),
+// checked after every step against a model of the book: the fields show
+// the current row's site as stored, and a command acts on the site shown.
+TEST_F(DirectoryDialog, RandomUseKeepsTheShownSiteAndTheCurrentRowOne) {
+    TScratchFolder::Write(Host.Dir + "Directory.ini", kThreeSites);
+    std::map<std::string, std::string> model{
+        {"one", "127.0.0.1"}, {"three", "127.0.0.3"}, {"two", "127.0.0.2"}};
+    auto d = MakeShown();
+    model[session::DefaultSiteName()] = win::QStringToBig5(d->HostEdit->text());
+    TModalScript modals;
+    modals.Ignore(d.get()); // the book is modal itself
+    std::mt19937 random(20261212);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto rowRect = [&](int row) {
+        d->CheckListBox->scrollToItem(d->CheckListBox->item(row));
+        return d->CheckListBox->visualItemRect(d->CheckListBox->item(row));
+    };
+    int made = 0;
+    for (int step = 0; step < 150; ++step) {
+        // The site shown (the check below holds it equal to the current row).
+        const std::string shownBefore = d->ItemAlias(d->ItemIndex());
+        std::string did;
+        switch (pick(7)) {
+        case 0:
+            did = "click";
+            ClickRow(d->CheckListBox, pick(d->Count()));
+            break;
+        case 1:
+            did = "right click";
+            RightClickMenu(d->CheckListBox->viewport(), rowRect(pick(d->Count())).center());
+            if (d->ListMenu->isVisible()) QTest::keyClick(d->ListMenu, Qt::Key_Escape);
+            break;
+        case 2: {
+            did = "keys";
+            const Qt::Key keys[] = {Qt::Key_Up,  Qt::Key_Down, Qt::Key_Home,
+                                    Qt::Key_End, Qt::Key_T,    Qt::Key_O};
+            d->CheckListBox->setFocus();
+            QTest::keyClick(d->CheckListBox, keys[pick(6)]);
+            break;
+        }
+        case 3: {
+            did = "new";
+            const std::string alias = "site" + std::to_string(++made);
+            const std::string host = "127.0.1." + std::to_string(made);
+            TypeNew(*d, QString::fromStdString(alias), QString::fromStdString(host));
+            model[alias] = host;
+            break;
+        }
+        case 4:
+        case 5: {
+            if (d->Count() <= 1) continue;
+            const bool yes = pick(2) == 0;
+            did = yes ? "delete" : "delete refused";
+            yes ? modals.Ok() : modals.Cancel();
+            Click(d->DeleteHotBitBtn);
+            if (yes) model.erase(shownBefore);
+            break;
+        }
+        default: {
+            did = "connect";
+            Click(d->ConnectHotBitBtn);
+            ASSERT_FALSE(Host.Connects.empty());
+            EXPECT_EQ(Host.Connects.back().Alias, shownBefore) << "step " << step;
+            EXPECT_EQ(Host.Connects.back().Host, model[shownBefore]) << "step " << step;
+            Show(*d);
+            break;
+        }
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + did);
+        ASSERT_GE(d->ItemIndex(), 0);
+        const std::string current = d->ItemAlias(d->ItemIndex());
+        ASSERT_TRUE(model.count(current)) << current;
+        EXPECT_EQ(d->AliasEdit->text().toStdString(),
+                  d->CheckListBox->currentItem()->text().toStdString());
+        EXPECT_EQ(win::QStringToBig5(d->HostEdit->text()), model[current]);
+        std::set<std::string> listed, stored;
+        for (int i = 0; i < d->Count(); ++i)
+            listed.insert(d->ItemAlias(i));
+        for (const std::string& section : win::TIniText(Book()).Sections())
+            if (!session::IsSettingSection(section)) stored.insert(section);
+        std::set<std::string> modelled;
+        for (const auto& [alias, host] : model)
+            modelled.insert(alias);
+        ASSERT_EQ(listed, modelled);
+        ASSERT_EQ(stored, modelled);
+    }
+    d->hide();
+}

@@ -205,3 +205,30 @@ TEST_F(QuillonTest, ImportLandsAtTheEndOfTheFolderTakingEntryLinesOnly) {
     EXPECT_TRUE(form.Sites().Modified);
     Answers.push_back(QMessageBox::No);
 }
+
+// Enter that ends the in-place rename of a site ends the rename only: no
+// site is connected under its old name, nor a new site whose address is
+// still the placeholder. Enter on the list itself connects.
+TEST_F(QuillonTest, EnterThatEndsARenameConnectsNothing) {
+    PutList("/A\r\n-//s1;127.0.0.1;23;\r\n");
+    TQuillonFrm& form = Open();
+    ClickFolder(form, 0);
+    ClickSite(form, 0);
+    QTest::keyClick(form.ListView, Qt::Key_F2);
+    TypeName("renamed");
+    EXPECT_EQ(form.Sites().Line(1), "-//renamed;127.0.0.1;23;");
+    // A new site, renamed at once.
+    QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(form.ListView->topLevelItemCount(), 2);
+    QTest::keyClick(form.ListView, Qt::Key_F2);
+    TypeName("fresh");
+    EXPECT_EQ(form.Sites().Line(2), B5("-//fresh;位址;23;"));
+    EXPECT_TRUE(Starter->Starts.empty()) << Starter->Starts.front().second;
+    EXPECT_TRUE(Server->Sent.empty());
+
+    ClickSite(form, 0);
+    QTest::keyClick(form.ListView, Qt::Key_Return);
+    ASSERT_EQ(Starter->Starts.size(), 1u);
+    EXPECT_EQ(Starter->Starts[0].second, "telnet://renamed;127.0.0.1;23");
+    Answers.push_back(QMessageBox::No);
+}

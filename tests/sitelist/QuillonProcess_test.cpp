@@ -374,7 +374,7 @@ TEST_F(QuillonProcessTest, TheStartRoadStartsOneTerminalAndLaterSitesGoAsRecords
     EXPECT_EQ(Ask("select 0"), "selected 2");
     EXPECT_EQ(Ask("connect 0"), "connected");
     ASSERT_TRUE(WaitForLog(2));
-    EXPECT_EQ(LogLines(), (Lines{"start telnet://My\xA1\x40"
+    EXPECT_EQ(LogLines(), (Lines{"start telnet://My\xE3\x80\x80"
                                  "BBS;127.0.0.1;2323",
                                  "open"}));
     ASSERT_TRUE(WaitForState("state client=1 window=1 ready=1"));
@@ -760,4 +760,47 @@ TEST_F(QuillonTerminalTest, ATerminalThatRanBeforeTheSiteListGetsTheSiteByHandOv
     ASSERT_TRUE(WaitForLogins(3));
     EXPECT_TRUE(WaitForServerLog({"IPC_Open", "s2"}));
     EXPECT_EQ(TerminalPids().size(), 2u);
+}
+
+// The terminal was killed a moment ago and the site list has not noticed
+// yet: connect-all starts one new terminal for the first site, waits for it,
+// and sends the other sites to it in order.
+TEST_F(QuillonProcessTest, ConnectAllRightAfterTheTerminalWasKilledStartsOneTerminal) {
+    InstallTerminal();
+    PutList("/A\r\n-//s1;h1;23;\r\n-//s2;h2;24;\r\n-//s3;h3;25;\r\n");
+    StartQuillon();
+    Ask("select 0");
+    Ask("connect 0");
+    ASSERT_TRUE(WaitForState("state client=1 window=1 ready=1"));
+    ASSERT_EQ(TerminalPids().size(), 1u);
+    ::kill(TerminalPids()[0], SIGKILL);
+    EXPECT_EQ(Ask("connect-all", 60000), "connect-all done");
+    ASSERT_TRUE(WaitForLog(6));
+    EXPECT_EQ(LogLines(), (Lines{"start telnet://s1;h1;23", "open", "start telnet://s1;h1;23",
+                                 "open", "record s2;h2;24", "record s3;h3;25"}));
+    EXPECT_EQ(TerminalPids().size(), 2u);
+}
+
+// A Big5 alias whose bytes also read as UTF-8 (職 is C2 BE, ¾ in UTF-8)
+// reaches the terminal on the start road as it is: the terminal's host
+// history keeps the alias, not "BBS?".
+TEST_F(QuillonTerminalTest, ABig5AliasThatAlsoReadsAsUtf8ReachesTheTerminalWhole) {
+    const std::string alias = "BBS\xC2\xBE"; // BBS職
+    PutList("/A\r\n" + Site(alias));
+    StartQuillonLogged();
+    Ask("select 0");
+    Ask("connect 0");
+    ASSERT_TRUE(WaitForLogins(1));
+    ASSERT_TRUE(WaitForServerLog({"IPC_Open"}));
+    ASSERT_EQ(TerminalPids().size(), 1u);
+    ::kill(TerminalPids()[0], SIGTERM); // closes as its window's close does
+    ASSERT_TRUE(WaitForServerLog({"IPC_Open", "IPC_Close"}));
+    std::string ini;
+    ASSERT_TRUE(WaitUntil([&] {
+        ini = ReadFile(Prog + "Brannoc.ini");
+        return ini.find("[Hosts]") != std::string::npos;
+    }));
+    const std::string hosts = ini.substr(ini.find("[Hosts]"));
+    EXPECT_NE(hosts.find("=" + alias + "\r\n"), std::string::npos) << hosts;
+    EXPECT_EQ(hosts.find("BBS?"), std::string::npos) << hosts;
 }

@@ -28,9 +28,10 @@ TEST_F(QuillonTest, WithoutATerminalConnectStartsOneWithTheWholeSiteInOneArgumen
     PressConnect(form);
     ASSERT_EQ(Starter->Starts.size(), 2u);
     EXPECT_EQ(Starter->Starts[0].first, "/prog/BrannocPro");
-    EXPECT_EQ(Starter->Starts[0].second, "telnet://My\xA1\x40"
+    // As UTF-8: the full-width blank and colon.
+    EXPECT_EQ(Starter->Starts[0].second, "telnet://My\xE3\x80\x80"
                                          "BBS;host;23");
-    EXPECT_EQ(Starter->Starts[1].second, "telnet://a\xA1\x47"
+    EXPECT_EQ(Starter->Starts[1].second, "telnet://a\xEF\xBC\x9A"
                                          "b;h2;23");
     EXPECT_TRUE(Server->Sent.empty());
 }
@@ -144,4 +145,48 @@ TEST_F(QuillonTest, ClosingTheWindowEndsAWaitingConnectAllThenCloses) {
     for (int i = 0; i < 200 && form.isVisible(); ++i)
         QTest::qWait(10);
     EXPECT_FALSE(form.isVisible());
+}
+
+// The terminal died and the site list has not noticed yet: the first site's
+// send fails and starts a terminal, and connect-all waits for that one
+// before the next site, so it is started once and the sites go in order.
+TEST_F(QuillonTest, ConnectAllRightAfterTheTerminalDiedStartsOneAndWaitsForIt) {
+    PutList("/A\r\n-//s1;h1;23;\r\n-//s2;h2;23;\r\n-//s3;h3;23;\r\n");
+    TQuillonFrm& form = Open();
+    ClickFolder(form, 0);
+    Server->TerminalArrives(kTerminal);
+    ASSERT_TRUE(form.TerminalReady());
+    Server->Deliver = false; // gone, without a goodbye yet
+    const win::HWND kNewTerminal = 0x5678;
+    Starter->OnStart = [&] {
+        QTimer::singleShot(20, [&] {
+            Server->Deliver = true;
+            Server->TerminalArrives(kNewTerminal);
+        });
+    };
+    ClickToolButton(form, form.ConnectAllAct);
+    ASSERT_EQ(Starter->Starts.size(), 1u);
+    EXPECT_EQ(Starter->Starts[0].second, "telnet://s1;h1;23");
+    ASSERT_EQ(Server->Sent.size(), 2u);
+    EXPECT_EQ(Server->Sent[0].Alias, "s2");
+    EXPECT_EQ(Server->Sent[0].To, kNewTerminal);
+    EXPECT_EQ(Server->Sent[1].Alias, "s3");
+}
+
+// With the highlighted row taken out of a selection of several (Ctrl+click),
+// the caption names the site Connect then sends, as it does for one row.
+TEST_F(QuillonTest, TheCaptionNamesTheSiteConnectSends) {
+    PutList("/A\r\n-//s1;h1;23;\r\n-//s2;h2;23;\r\n-//s3;h3;23;\r\n");
+    TQuillonFrm& form = Open();
+    ClickFolder(form, 0);
+    ClickSite(form, 0);
+    ClickSite(form, 1, Qt::ControlModifier);
+    ClickSite(form, 2, Qt::ControlModifier);
+    ClickSite(form, 2, Qt::ControlModifier); // the current row, unselected again
+    const QString caption = form.windowTitle();
+    EXPECT_NE(caption.toStdString(), "站台列表") << "two sites are still selected";
+    PressConnect(form);
+    ASSERT_EQ(Starter->Starts.size(), 1u);
+    const std::string alias = Starter->Starts[0].second.substr(9, 2);
+    EXPECT_EQ(caption.toStdString(), "站台列表 - " + alias + " (h" + alias.substr(1) + ")");
 }

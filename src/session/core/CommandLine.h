@@ -2,8 +2,9 @@
 // choice between a full start and a hand-over to a running instance, and
 // the hand-over file KVpass.
 //
-// Arguments are raw bytes as the process received them, so a Big5 alias
-// passes unchanged.
+// Arguments are raw bytes as the process received them: UTF-8 (the
+// desktop's form, and the site list's) becomes Big5, other bytes pass as
+// Big5 unchanged.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -62,10 +63,11 @@ void ParseHandoverUrl(const std::string& body, THandover& handover);
 // P2 as a port: every trailing "/" removed, "23" when P2 is empty.
 std::string PortArgument(const std::string& p2);
 
-// An argument as the program's Big5 bytes. The desktop hands arguments
-// over as UTF-8: one that is valid UTF-8 and not plain ASCII is converted;
-// anything else (the site-list program passes Big5) stays as it is, and so
-// does a "SCRIPT://" argument, whose file name is the file system's bytes.
+// An argument as the program's Big5 bytes. The desktop and the site list
+// hand arguments over as UTF-8: one that is valid UTF-8 and not plain ASCII
+// is converted; anything else (Big5 bytes from an older caller) stays as it
+// is, and so does a "SCRIPT://" argument, whose file name is the file
+// system's bytes.
 std::string ArgumentToBig5(const std::string& arg);
 
 // The first three arguments (missing ones empty).

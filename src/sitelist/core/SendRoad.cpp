@@ -51,7 +51,8 @@ std::string StartArgument(std::string_view alias, std::string_view address, int 
     AppendWide(arg, address, false);
     arg += ';';
     arg += std::to_string(port);
-    return arg;
+    std::string utf8 = win::Big5ToUtf8(arg);
+    return win::Utf8ToBig5(utf8) == arg ? utf8 : arg;
 }
 
 } // namespace sitelist

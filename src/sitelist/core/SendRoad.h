@@ -22,7 +22,10 @@ std::string CutAtCharBoundary(std::string_view text, std::size_t maxBytes);
 // The terminal's one argument: "telnet://" Alias ";" Address ";" Port, with
 // every blank as the full-width blank A1 40 and every ":" of the alias as
 // the full-width colon A1 47 (the link grammar would read a ":" as the end
-// of the host).
+// of the host). It goes as UTF-8, the desktop's form for arguments, which
+// the terminal turns back into exactly these Big5 bytes: Big5 bytes that
+// also read as UTF-8 (職 is C2 BE) would otherwise be taken for it. Bytes
+// without an exact UTF-8 form (a pair that has no character) stay Big5.
 std::string StartArgument(std::string_view alias, std::string_view address, int port);
 
 } // namespace sitelist
