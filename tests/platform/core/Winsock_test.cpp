@@ -1,5 +1,5 @@
 // The socket functions and their notifications, against a loopback server.
-#include "ScriptedServer.h"
+#include "support/ScriptedServer.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Winsock.h"
 
