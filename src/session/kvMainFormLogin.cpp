@@ -1,7 +1,11 @@
 // Main window: the events every session raises. The login script's keyword
-// and timer, the head string, the bell, links, mouse buttons and the two
-// session timers (bell state, anti-idle string). Decisions are in
-// session/core/SessionEvents.h, the script itself in session/LoginRunner.h.
+// and timer, the head string, the bell, mouse buttons and the two session
+// timers (bell state, anti-idle string). The link handler lives here too:
+// SessionHyperlink, what a clicked web, FTP or mail link does (the desktop's
+// opener for mail, the browser for web addresses, the clipboard, or the
+// download program started with one argument each). Decisions are in
+// session/core/SessionEvents.h, the script itself in session/LoginRunner.h;
+// tested in MainFormLogin_test.
 #include "session/Connection.h"
 #include "session/LoginRunner.h"
 #include "session/SysFocus.h"

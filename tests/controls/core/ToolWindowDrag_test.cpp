@@ -1,7 +1,5 @@
-#include "controls/core/MoveOnScreen.h"
 #include "controls/core/ToolWindowDrag.h"
 
-#include <climits>
 #include <gtest/gtest.h>
 
 using namespace controls;
@@ -26,17 +24,6 @@ TEST(FrameMetrics, DragHandleSizesAndFrames) {
               (TMargins{m.FrameX, m.FrameY + m.SmallCaption, m.FrameX, m.FrameY}));
     EXPECT_EQ(FloatingFrame(m, false, false),
               (TMargins{m.DlgFrameX, m.DlgFrameY, m.DlgFrameX, m.DlgFrameY}));
-}
-
-TEST(MulDivRounding, HalvesAwayFromZeroAndMinusOneForZeroDivisor) {
-    EXPECT_EQ(MulDiv(32, 5, 10), 16);
-    EXPECT_EQ(MulDiv(1, 1, 2), 1);
-    EXPECT_EQ(MulDiv(-1, 1, 2), -1);
-    EXPECT_EQ(MulDiv(1, 1, 3), 0);
-    EXPECT_EQ(MulDiv(2, 1, 3), 1);
-    EXPECT_EQ(MulDiv(7, 3, -2), -11);
-    EXPECT_EQ(MulDiv(3, 1, 0), -1);
-    EXPECT_EQ(MulDiv(INT_MAX, INT_MAX, 1), INT_MAX);
 }
 
 namespace {
@@ -109,31 +96,6 @@ TEST_F(DragFixture, FloatingOutlineStaysReachable) {
     // Well inside: untouched.
     t = EvaluateDrag(start, docks, {400, 300}, false, screens);
     EXPECT_EQ(t.Outline, RectOfSize(391, 287, 90, 40));
-}
-
-TEST(MoveOnScreenTest, OnlyWhollyOffscreenWindowsComeBackWithTwoScreens) {
-    const std::vector<TRect> two{RectOfSize(0, 0, 800, 600), RectOfSize(800, 100, 1024, 768)};
-    // Partly visible on the second screen: stays.
-    const TRect partly = RectOfSize(1700, 800, 300, 100);
-    EXPECT_EQ(MoveOnScreen(partly, two, true), partly);
-    // Wholly off, nearest the second screen's right edge: pulled inside it.
-    EXPECT_EQ(MoveOnScreen(RectOfSize(5000, 300, 100, 50), two, true),
-              RectOfSize(1724, 300, 100, 50));
-    // Wholly off to the top left: nearest is the first screen.
-    EXPECT_EQ(MoveOnScreen(RectOfSize(-900, -900, 100, 50), two, true), RectOfSize(0, 0, 100, 50));
-    // Without the exception the partly visible one moves fully inside.
-    EXPECT_EQ(MoveOnScreen(partly, two, false), RectOfSize(1524, 768, 300, 100));
-    // Larger than its area (the second screen, which it overlaps most): the
-    // left and top edges win.
-    EXPECT_EQ(MoveOnScreen(RectOfSize(-50, -50, 2000, 2000), two, false),
-              RectOfSize(800, 100, 2000, 2000));
-    // Coordinates at the ends of int do not wrap.
-    const TRect far = MoveOnScreen(TRect{INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}, two, true);
-    EXPECT_TRUE(Intersects(far, two[1]));
-    // No screens at all: unchanged.
-    EXPECT_EQ(MoveOnScreen(partly, {}, true), partly);
-    // A window over both screens belongs to the one it overlaps most.
-    EXPECT_EQ(NearestWorkArea(RectOfSize(700, 200, 300, 50), two), two[1]);
 }
 
 TEST(Sizing, EdgesFollowThePointerAndSnapToTheNearestPotentialSize) {

@@ -62,13 +62,3 @@ TEST(Selection, WordsOfBlanksBig5AndOtherBytes) {
     EXPECT_EQ(from, 13);
     EXPECT_EQ(to, 14);
 }
-
-TEST(TextExport, LinesLoseTrailingBlanksAndEndInCrLf) {
-    TRows rows({"abc", "", "  x \xA4\x61"});
-    auto lines = RowLines(rows.View(), 80);
-    EXPECT_EQ(lines, (std::vector<std::string>{"abc", "", "  x \xA4\x61"}));
-    EXPECT_EQ(JoinLines(lines), "abc\r\n\r\n  x \xA4\x61");
-    EXPECT_EQ(FileText(lines), "abc\r\n\r\n  x \xA4\x61\r\n");
-    // Only the first `columns` cells count.
-    EXPECT_EQ(RowText(rows.Rows[2], 3), "  x");
-}

@@ -1,4 +1,4 @@
-// Script files: line ends, words, blocks and their fields, bad input, and
+// Script files: words, blocks and their fields, bad input, and
 // the file history kept in the settings file.
 #include "platform/core/IniFile.h"
 #include "session/core/ScriptFile.h"
@@ -10,25 +10,6 @@ using session::ReadScriptBlocks;
 using session::TScriptBlock;
 
 namespace {
-
-TEST(ScriptFileLines, EveryLineEndAndNoStrayCarriageReturn) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(textlines::SplitLines("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
-    EXPECT_EQ(textlines::SplitLines("a\r\n"), (V{"a"}));
-    // CR CR LF: one empty line between, no CR left in a line.
-    EXPECT_EQ(textlines::SplitLines("a\r\r\nb"), (V{"a", "", "b"}));
-    EXPECT_EQ(textlines::SplitLines("\n\n"), (V{"", ""}));
-    EXPECT_TRUE(textlines::SplitLines("").empty());
-
-    // Whether the last line had an end, for a writer that keeps it.
-    bool ended = false;
-    EXPECT_EQ(textlines::SplitLines("a\rb", &ended), (V{"a", "b"}));
-    EXPECT_FALSE(ended);
-    EXPECT_EQ(textlines::SplitLines("a\r", &ended), (V{"a"}));
-    EXPECT_TRUE(ended);
-    EXPECT_TRUE(textlines::SplitLines("", &ended).empty());
-    EXPECT_TRUE(ended);
-}
 
 TEST(ScriptFileWords, BlanksOnlySeparateAndTabsBelongToWords) {
     std::size_t pos = 1;

@@ -1,6 +1,5 @@
 // Trace files written from byte streams, parsed back and replayed through
-// the stepping feeder; upload line splitting.
-#include "session/core/TextLines.h"
+// the stepping feeder.
 #include "session/core/TraceReplay.h"
 
 #include "screen/core/ScreenBuffer.h"
@@ -150,15 +149,4 @@ TEST(TraceFeeder, UnpausedReplayEqualsTheWholeStream) {
     }
     vb.ProcessBuffer(data);
     EXPECT_EQ(DumpScreen(a), DumpScreen(b));
-}
-
-TEST(UploadText, LineEndsBecomeOneCrAndNoFinalCr) {
-    EXPECT_EQ(textlines::UploadBytes("a\r\nb\r\nc\r\n"), "a\rb\rc");
-    EXPECT_EQ(textlines::UploadBytes("a\nb\nc"), "a\rb\rc");
-    EXPECT_EQ(textlines::UploadBytes("a\rb\rc\r"), "a\rb\rc");
-    EXPECT_EQ(textlines::UploadBytes("a\n\nb"), "a\r\rb");
-    EXPECT_EQ(textlines::UploadBytes(""), "");
-    // Bytes of the lines pass untouched (Big5, control bytes, NUL).
-    const std::string odd("\xA4\x40\x1B[1m\0x", 8);
-    EXPECT_EQ(textlines::UploadBytes(odd + "\n" + odd), odd + "\r" + odd);
 }

@@ -1,7 +1,7 @@
 // The socket functions and their notifications, against a loopback server.
-#include "ScriptedServer.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Winsock.h"
+#include "support/ScriptedServer.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
