@@ -16,10 +16,6 @@ int HexValue(std::uint8_t c) {
     return -1;
 }
 
-bool IsLead(std::uint8_t b) {
-    return b >= 0x82 && b <= 0xFE;
-}
-
 } // namespace
 
 TTelnetSession::TTelnetSession(TScreenBuffer& screen, TVtInterpreter& vt)
@@ -176,7 +172,7 @@ void TTelnetSession::KeyPress(std::uint8_t Key) {
         if (LocalEcho) FScreen.WriteStr(pair);
         return;
     }
-    if (IsLead(Key)) {
+    if (win::IsBig5Lead(Key)) {
         FLeadHeld = true;
         FLeadByte = Key;
         return;
@@ -230,7 +226,7 @@ void TTelnetSession::SendLines(const std::string& Text, int AnsiMode) {
         const std::string& src = lines[n];
         for (std::size_t i = 0; i < src.size(); ++i) {
             auto b = static_cast<std::uint8_t>(src[i]);
-            if (AnsiMode >= 0 && IsLead(b)) {
+            if (AnsiMode >= 0 && win::IsBig5Lead(b)) {
                 line.push_back(src[i]);
                 if (i + 1 < src.size()) line.push_back(src[++i]);
             } else if (AnsiMode >= 0 && b == ESC) {

@@ -3,17 +3,20 @@
 // with the byte after it; every other byte is one cell. Pairing always
 // starts at column 0, the same walk the renderer makes.
 #pragma once
+#include "platform/core/Big5.h"
 #include "screen/core/Row.h"
 
 #include <cstdint>
 
 namespace screen {
 
+// The code page's lead-byte rule (one home: platform/core/Big5.h).
 inline bool IsLeadByte(std::uint8_t b) {
-    return b >= 130 && b <= 254;
+    return win::IsBig5Lead(b);
 }
 
-enum class TCellPart { Single, Lead, Trail };
+// The same three parts the code page's row pairing gives.
+using TCellPart = win::TBig5Part;
 
 // What the cell at `col` is within the first `columns` cells of `row`.
 TCellPart CellPartAt(const TRow& row, int columns, int col);

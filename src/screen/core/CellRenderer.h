@@ -4,6 +4,7 @@
 // Only glyph rasterising needs a font engine; it sits behind
 // TGlyphRasterizer so these rules run and are tested without one.
 #pragma once
+#include "screen/core/Big5Cells.h"
 #include "screen/core/PixelBuffer.h"
 #include "screen/core/Row.h"
 
@@ -12,10 +13,8 @@
 #include <memory>
 #include <unordered_map>
 
-// Bytes 130..254 lead a two-cell (Big5) character unless in the last column.
-inline bool IsLeadByte(std::uint8_t b) {
-    return b >= 130 && b <= 254;
-}
+// A lead byte starts a two-cell (Big5) character unless in the last column.
+using screen::IsLeadByte;
 
 class TGlyphRasterizer {
 public:
