@@ -77,11 +77,11 @@ TDirectoryDlg::TDirectoryDlg(TDirectoryHost& host, int screenWidth,
     setWindowTitle("位址簿");
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setModal(true);
-    // 1. Paths, the default font size.
+    // Paths, the default font size.
     FDefaultFontSize = session::DefaultFontSizeForWidth(screenWidth);
     BuildControls();
 
-    // 2. The key maps, with the "Default" map completed.
+    // The key maps, with the "Default" map completed.
     win::TIniText keys = session::ReadProfile(FKeysFile);
     // Sorted first, so each sorted insert appends: a file of many maps or
     // sites fills its list in n log n.
@@ -97,7 +97,7 @@ TDirectoryDlg::TDirectoryDlg(TDirectoryHost& host, int screenWidth,
     if (FindComboItem(KeyTypeComboBox, std::string(session::kDefaultKeyMap)) < 0)
         InsertSortedComboItem(KeyTypeComboBox, std::string(session::kDefaultKeyMap));
 
-    // 3. The sites, and the default site when the book has none.
+    // The sites, and the default site when the book has none.
     win::TIniText book = FFile.Read();
     for (const auto& alias : SortedForDisplay(session::SiteAliases(book), [](const std::string& a) {
              return Text(session::SiteDisplayName(a));
@@ -108,22 +108,22 @@ TDirectoryDlg::TDirectoryDlg(TDirectoryHost& host, int screenWidth,
         EditBook([&](win::TIniText& t) { session::EnsureDefaultSite(t, FDefaultHosts, random); });
         AddAlias(session::DefaultSiteName(), false);
     }
-    // 4. The default site's settings.
+    // The default site's settings.
     ReloadDefaultSite();
     AutoSendKeyEdit->setText(Text(FDefaultSite.AutoSendKey));
 
-    // 5. The selection of the last run.
+    // The selection of the last run.
     std::string selected;
     FFile.Read().Find(session::kSettingSection, "ItemIndex", &selected);
     int row = IndexOfSite(selected);
     SelectRow(row >= 0 ? row : (Count() > 0 ? 0 : -1));
 
-    // 6. The list's columns and the apply box.
+    // The list's columns and the apply box.
     win::TIniFile settings(FHost.SettingsFileName());
     SetColumns(std::clamp(settings.ReadInteger("DirectoryDialog", "Field", 2), 0, 5));
     ApplyCheckBox->setChecked(settings.ReadBool("DirectoryDialog", "ApplyCheckBox", true));
 
-    // 7. The list's colours; the selected site, whose login rule waits for
+    // The list's colours; the selected site, whose login rule waits for
     // the first show (no question before any window is up).
     SetListColors(FHost.ListColor(), FHost.ListFontColor());
     if (ItemIndex() >= 0) {

@@ -6,15 +6,18 @@
 
 TConnection::TConnection(TConnectionOwner& owner, QWidget* parent)
     : TTelnetEmul(parent), FOwner(owner) {
-    // 1. Font changes during set-up are applied once, when it ends.
+    // Font changes during set-up are applied once, when it ends.
     SetLazyChangeFont(true);
-    // 2.
+    // Reserved for the connect that opened it, so the housekeeping timer
+    // neither removes nor reconnects it meanwhile; the login script starts
+    // at its first line.
     Busy = 1;
     ScriptDone = 0;
     ScriptPos = 1;
     move(0, 0);
 
-    // 3. and 4., in the order the settings and events are set.
+    // The main window's session settings and the events it handles, in the
+    // order they are set (the colour reset before the screen is first drawn).
     const TSessionDefaults& d = FOwner.SessionDefaults();
     SetInterval(d.DelayInterval);
     SetTextColor(7);
@@ -57,15 +60,16 @@ TConnection::TConnection(TConnectionOwner& owner, QWidget* parent)
     EmailHyperlinkColor = d.emailHyperlinkColor;
     SetMaxBufferRows(d.MaxBufferRows);
 
-    // 5. A script queued for the next session is taken by this one alone.
+    // A script queued for the next session is taken by this one alone.
     LoginScript = FOwner.TakePendingScript();
 
-    // 6.
+    // The login script's wait: a step that waits for a time (rather than a
+    // keyword) arms it, and its tick runs the next step.
     ScriptTimer = new QTimer(this);
     ScriptTimer->setSingleShot(false);
     connect(ScriptTimer, &QTimer::timeout, this, [this] { FOwner.ScriptTimerTimer(this); });
 
-    // 7.
+    // The lowest free session number (Alt+digit and the window's caption).
     Tag = FOwner.TakeSessionNumber();
 
     FWindow = win::AllocateHWnd([this](win::TMessage& m) {
