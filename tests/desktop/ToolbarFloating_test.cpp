@@ -1,7 +1,11 @@
 // Floating toolbars on a real desktop: they go and come back with their
-// main window, show after the first-start question, and a click on one
-// leaves the keyboard with the session unless it lands in a text box.
+// main window, show after the first-start question, float under their own
+// names, keep no button hot that a resize moved away from the pointer, and
+// a click on one leaves the keyboard with the session unless it lands in a
+// text box.
 #include "ToolbarDesktop.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -80,6 +84,77 @@ TEST_F(ToolbarFloating, TerminalFloatingToolbarShowsAfterTheFirstStartQuestion) 
         << "the floating toolbar is missing";
 }
 
+// The speed-key bar, in a row of its own, dragged off its dock by its
+// handle: its floating window is titled with the bar's name, as the View
+// menu names it, not with the prefix its place is stored under.
+TEST_F(ToolbarFloating, TerminalSpeedKeyBarFloatsUnderItsName) {
+    TerminalSettings("[ToolBar]\r\nSpeedBtn.DockRow=2\r\nSpeedBtn.DockPos=0\r\n");
+    auto& program = StartProgram("BrannocPro");
+    const std::string main = MainWindow(program.Pid, "Brannoc Pro");
+    ASSERT_FALSE(main.empty()) << "no main window";
+    const desk::TRect client = Display->Client(main);
+    std::vector<tbdesk::TRun> handles;
+    ASSERT_TRUE(WaitHandles(client, 3, 1, &handles))
+        << "expected three rows above (the speed-key bar alone in the third), one below";
+    Display->Drag(client.X + 6, handles[2].Middle(), client.X + client.W / 2,
+                  client.Y + client.H / 2, 16);
+    std::vector<std::string> floating;
+    ASSERT_TRUE(desk::WaitFor([&] {
+        floating = Others(program.Pid, main);
+        return floating.size() == 1;
+    })) << "the bar did not float";
+    EXPECT_EQ(Display->Title(floating[0]), "快速鍵工具列");
+}
+
+// The floating Function bar narrowed by its right edge with the real
+// pointer, from one row to two: the button under the pointer when the edge
+// was let go wraps to the next row. Nothing there may keep a hot look while
+// the pointer rests: the bar looks the same once the pointer is far away
+// (only the place under the pointer itself may differ).
+TEST_F(ToolbarFloating, TerminalButtonsMovedByAResizeDoNotStayHot) {
+    TerminalSettings("[ToolBar]\r\nFunction.Dock=0\r\nFunction.Left=60\r\n"
+                     "Function.Top=300\r\n");
+    auto& program = StartProgram("BrannocPro");
+    const std::string main = MainWindow(program.Pid, "Brannoc Pro");
+    ASSERT_FALSE(main.empty()) << "no main window";
+    const std::string bar = Display->WaitWindow(program.Pid, "^功能工具列$|^Function$");
+    ASSERT_FALSE(bar.empty()) << "the Function bar does not float";
+    desk::TRect before;
+    ASSERT_TRUE(desk::WaitFor([&] {
+        before = Display->Client(bar);
+        return before.W > 200;
+    }));
+    desk::WaitFor([] { return false; }, 500, 100);
+
+    // The right frame, in the row of buttons, dragged to a little over half the width.
+    const int y = before.Bottom() - 14;
+    const int x = before.X + before.W * 55 / 100;
+    Display->Drag(before.Right() - 2, y, x, y, 24);
+    desk::TRect after;
+    ASSERT_TRUE(desk::WaitFor([&] {
+        after = Display->Client(bar);
+        return after.W < before.W && after.H > before.H;
+    })) << "the bar did not take a second row";
+    desk::WaitFor([] { return false; }, 400, 100);
+    const desk::TShot resting = Display->WindowShot(bar);
+    Display->MoveTo(Display->Width() - 4, Display->Height() - 4);
+    desk::WaitFor([] { return false; }, 400, 100);
+    const desk::TShot away = Display->WindowShot(bar);
+    ASSERT_EQ(resting.W, away.W);
+    ASSERT_EQ(resting.H, away.H);
+    // What lies under the resting pointer (a button there is rightly hot).
+    const int px = x - after.X, py = y - after.Y;
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int j = 0; j < resting.H; ++j)
+        for (int i = 0; i < resting.W; ++i) {
+            if (std::abs(i - px) < 48 && std::abs(j - py) < 20) continue;
+            if (resting.At(i, j) == away.At(i, j)) continue;
+            if (differ++ == 0) firstX = i, firstY = j;
+        }
+    EXPECT_EQ(differ, 0) << "pixels of the bar changed when the resting pointer left, the first at "
+                         << firstX << "," << firstY << " (pointer at " << px << "," << py << ")";
+}
+
 // Both toolbars floating, the terminal set to connect to the peer.
 class ToolbarFloatingKeys : public ToolbarFloating {
 protected:
@@ -90,8 +165,8 @@ protected:
                          false, peer.Port());
         auto& program = StartProgram("BrannocPro", std::move(args));
         Main = MainWindow(program.Pid, "Brannoc Pro");
-        Function = Display->WaitWindow(program.Pid, "^Function$");
-        Connection = Display->WaitWindow(program.Pid, "^Connection$");
+        Function = Display->WaitWindow(program.Pid, "^功能工具列$");
+        Connection = Display->WaitWindow(program.Pid, "^連線工具列$");
     }
     std::string Main, Function, Connection;
 };
