@@ -5,8 +5,6 @@
 // text box.
 #include "ToolbarDesktop.h"
 
-#include <cstdlib>
-
 namespace {
 
 using desk::TRecordingPeer;
@@ -106,53 +104,103 @@ TEST_F(ToolbarFloating, TerminalSpeedKeyBarFloatsUnderItsName) {
     EXPECT_EQ(Display->Title(floating[0]), "快速鍵工具列");
 }
 
-// The floating Function bar narrowed by its right edge with the real
-// pointer, from one row to two: the button under the pointer when the edge
-// was let go wraps to the next row. Nothing there may keep a hot look while
-// the pointer rests: the bar looks the same once the pointer is far away
-// (only the place under the pointer itself may differ).
+// The pixels in which two shots of one window differ; the first at `first`.
+int Differ(const desk::TShot& a, const desk::TShot& b, std::pair<int, int>* first = nullptr) {
+    if (a.W != b.W || a.H != b.H) return a.W * a.H + 1;
+    int n = 0;
+    for (int j = 0; j < a.H; ++j)
+        for (int i = 0; i < a.W; ++i)
+            if (a.At(i, j) != b.At(i, j) && n++ == 0 && first) *first = {i, j};
+    return n;
+}
+
+// A window's picture once it has stopped changing (a grown window paints
+// its new part a moment after the server shows it).
+desk::TShot SteadyShot(const desk::TDisplay& display, const std::string& id) {
+    desk::TShot last = display.WindowShot(id);
+    desk::WaitFor(
+        [&] {
+            desk::TShot now = display.WindowShot(id);
+            const bool same = Differ(now, last) == 0;
+            last = std::move(now);
+            return same;
+        },
+        5000, 150);
+    return last;
+}
+
+// The floating speed-key bar (every button enabled) narrowed by its left
+// edge with the real pointer, from one row to two, let go just inside the
+// new edge over a button: that button moves with the new layout while the
+// pointer rests inside the bar. What the bar shows then must be what it
+// shows when the pointer arrives there afresh: the button that moved keeps
+// no hot look at its new place.
 TEST_F(ToolbarFloating, TerminalButtonsMovedByAResizeDoNotStayHot) {
-    TerminalSettings("[ToolBar]\r\nFunction.Dock=0\r\nFunction.Left=60\r\n"
-                     "Function.Top=300\r\n");
+    std::string labels = "[SpeedButton1]\r\n";
+    for (int i = 0; i < 12; ++i)
+        labels += "Label" + std::to_string(i) + "=Key" + std::to_string(i + 1) + "\r\n";
+    TerminalSettings("[ToolBar]\r\nSpeedBtn.Dock=0\r\nSpeedBtn.Left=60\r\n"
+                     "SpeedBtn.Top=300\r\n" +
+                     labels);
     auto& program = StartProgram("BrannocPro");
     const std::string main = MainWindow(program.Pid, "Brannoc Pro");
     ASSERT_FALSE(main.empty()) << "no main window";
-    const std::string bar = Display->WaitWindow(program.Pid, "^功能工具列$|^Function$");
-    ASSERT_FALSE(bar.empty()) << "the Function bar does not float";
-    desk::TRect before;
+    const std::string bar = Display->WaitWindow(program.Pid, "^快速鍵工具列$|^SpeedBtn$");
+    ASSERT_FALSE(bar.empty()) << "the speed-key bar does not float";
+    desk::TRect one;
     ASSERT_TRUE(desk::WaitFor([&] {
-        before = Display->Client(bar);
-        return before.W > 200;
+        one = Display->Client(bar);
+        return one.W > 300;
     }));
     desk::WaitFor([] { return false; }, 500, 100);
+    auto settled = [&](auto done) {
+        desk::TRect r;
+        const bool ok = desk::WaitFor([&] {
+            r = Display->Client(bar);
+            return done(r);
+        });
+        desk::WaitFor([] { return false; }, 300, 100);
+        return ok ? r : desk::TRect{};
+    };
+    const int y = one.Bottom() - 14; // the row of buttons
+    const int farX = Display->Width() - 4, farY = Display->Height() - 4;
 
-    // The right frame, in the row of buttons, dragged to a little over half the width.
-    const int y = before.Bottom() - 14;
-    const int x = before.X + before.W * 55 / 100;
-    Display->Drag(before.Right() - 2, y, x, y, 24);
-    desk::TRect after;
-    ASSERT_TRUE(desk::WaitFor([&] {
-        after = Display->Client(bar);
-        return after.W < before.W && after.H > before.H;
-    })) << "the bar did not take a second row";
-    desk::WaitFor([] { return false; }, 400, 100);
-    const desk::TShot resting = Display->WindowShot(bar);
-    Display->MoveTo(Display->Width() - 4, Display->Height() - 4);
-    desk::WaitFor([] { return false; }, 400, 100);
-    const desk::TShot away = Display->WindowShot(bar);
-    ASSERT_EQ(resting.W, away.W);
-    ASSERT_EQ(resting.H, away.H);
-    // What lies under the resting pointer (a button there is rightly hot).
-    const int px = x - after.X, py = y - after.Y;
-    int differ = 0, firstX = -1, firstY = -1;
-    for (int j = 0; j < resting.H; ++j)
-        for (int i = 0; i < resting.W; ++i) {
-            if (std::abs(i - px) < 48 && std::abs(j - py) < 20) continue;
-            if (resting.At(i, j) == away.At(i, j)) continue;
-            if (differ++ == 0) firstX = i, firstY = j;
-        }
-    EXPECT_EQ(differ, 0) << "pixels of the bar changed when the resting pointer left, the first at "
-                         << firstX << "," << firstY << " (pointer at " << px << "," << py << ")";
+    // The width of two rows, found by the right edge, and back to one row.
+    Display->Drag(one.Right() - 2, y, one.X + one.W * 55 / 100, y, 16);
+    const desk::TRect two = settled([&](const desk::TRect& r) { return r.H > one.H; });
+    ASSERT_GT(two.H, one.H) << "the bar did not take a second row";
+    Display->Drag(two.Right() - 2, y, one.Right() + 8, y, 16);
+    ASSERT_EQ(settled([&](const desk::TRect& r) { return r.W == one.W; }).H, one.H)
+        << "the bar did not go back to one row";
+
+    // A place a little inside the two-row edge where the pointer makes a
+    // button hot: the left edge let go there gives two rows, the pointer
+    // just inside them.
+    Display->MoveTo(farX, farY);
+    desk::WaitFor([] { return false; }, 200, 100);
+    const desk::TShot plain = Display->WindowShot(bar);
+    const int shift = one.W - two.W;
+    int at = -1;
+    for (int dx = shift + 6; dx < shift + 24 && at < 0; dx += 3) {
+        Display->MoveTo(one.X + dx, y);
+        desk::WaitFor([] { return false; }, 120, 40);
+        if (Differ(Display->WindowShot(bar), plain) > 0) at = one.X + dx;
+    }
+    ASSERT_GE(at, 0) << "no button just inside where the left edge would give two rows";
+    Display->Drag(one.X + 1, y, at, y, 16);
+    const desk::TRect after = settled([&](const desk::TRect& r) { return r.H > one.H; });
+    ASSERT_GT(after.H, one.H) << "the left edge did not give two rows";
+    ASSERT_NE(after.X, one.X);
+
+    const desk::TShot resting = SteadyShot(*Display, bar);
+    Display->MoveTo(farX, farY);
+    desk::WaitFor([] { return false; }, 300, 100);
+    Display->MoveTo(at, y);
+    desk::WaitFor([] { return false; }, 150, 50);
+    std::pair<int, int> first{-1, -1};
+    EXPECT_EQ(Differ(resting, SteadyShot(*Display, bar), &first), 0)
+        << "the resting pointer left another look than a fresh one, from " << first.first << ","
+        << first.second << " (pointer at " << at - after.X << "," << y - after.Y << " in the bar)";
 }
 
 // Both toolbars floating, the terminal set to connect to the peer.

@@ -98,8 +98,9 @@ TEST_F(LayoutTest, ManySessionsTiledFromTheMenuAllLieInsideTheArea) {
         sessiontest::TypeAndConnect(*Form, QStringLiteral("127.0.0.1"),
                                     QString::fromStdString(peer.PortStr()));
     ASSERT_EQ(Form->Sessions.size(), std::size_t(count));
-    ASSERT_TRUE(peer.WaitAccepted(count));
-    ASSERT_TRUE(sessiontest::WaitFor([&] { return Form->ConnectCount == count; }, 15000));
+    ASSERT_TRUE(sessiontest::WaitFor(
+        [&] { return peer.Accepted() == count && Form->ConnectCount == count; }, 20000))
+        << peer.Accepted() << " accepted, " << Form->ConnectCount << " connected";
     for (const char* command : {"TileH", "TileV", "TileO"}) {
         Trigger(command);
         sessiontest::WaitFor([] { return false; }, 100);

@@ -292,7 +292,7 @@ TEST_F(MainFormScript, EmptyFileRunThroughTheDialogLeavesTheFixedCaption) {
     Choose("RunScript");
     EXPECT_EQ(Count(), 0);
     EXPECT_TRUE(Messages.empty());
-    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8(MainCaption));
+    EXPECT_EQ(Form->windowTitle().toStdString(), std::string(MainCaption));
 }
 
 // While a run is in progress, a progress pass that gives the locked commands
