@@ -72,8 +72,10 @@ std::vector<TLayoutRect> TileLines(int along, int across, int count, int minAlon
     minAcross = AtLeast(minAcross, 1);
     const int perLine = AtLeast(along / minAlong, 1);
     const int maxLines = AtLeast(across / minAcross, 1);
-    const int lines = std::min(maxLines, (count + perLine - 1) / perLine);
-    const int placed = std::min(count, lines * perLine);
+    const int lines = static_cast<int>(
+        std::min<std::int64_t>(maxLines, (std::int64_t{count} + perLine - 1) / perLine));
+    const int placed =
+        static_cast<int>(std::min<std::int64_t>(count, std::int64_t{lines} * perLine));
     std::vector<TLayoutRect> out;
     const std::vector<int> widths = Split(across, lines);
     const std::vector<int> counts = Split(placed, lines);

@@ -96,6 +96,9 @@ TEST(Tiling, AFullGridStartsAgainAtItsFirstPlace) {
     }
     EXPECT_EQ(h[12], h[0]);
     EXPECT_EQ(h[13], h[1]);
+    // A huge area with a least size of one pixel: one column, no overflow.
+    auto huge = TileHorizontal({1 << 30, 1 << 30}, 3, {1, 1});
+    EXPECT_EQ(huge[2], (TLayoutRect{0, 2 * ((1 << 30) / 3) + 1, 1 << 30, (1 << 30) / 3}));
     // An area smaller than one window: every window at the least size at its corner.
     for (const auto& r : TileVertical({-5, -5}, 2, {50, 40}))
         EXPECT_EQ(r, (TLayoutRect{0, 0, 50, 40}));
