@@ -5,6 +5,8 @@
 // text box.
 #include "ToolbarDesktop.h"
 
+#include <algorithm>
+
 namespace {
 
 using desk::TRecordingPeer;
@@ -104,11 +106,14 @@ TEST_F(ToolbarFloating, TerminalSpeedKeyBarFloatsUnderItsName) {
     EXPECT_EQ(Display->Title(floating[0]), "快速鍵工具列");
 }
 
-// The pixels in which two shots of one window differ; the first at `first`.
-int Differ(const desk::TShot& a, const desk::TShot& b, std::pair<int, int>* first = nullptr) {
+// The pixels in which two shots of one window differ, in its rows above
+// `rows` (all by default); the first at `first`.
+int Differ(const desk::TShot& a, const desk::TShot& b, std::pair<int, int>* first = nullptr,
+           int rows = -1) {
     if (a.W != b.W || a.H != b.H) return a.W * a.H + 1;
+    const int h = rows < 0 ? a.H : std::min(rows, a.H);
     int n = 0;
-    for (int j = 0; j < a.H; ++j)
+    for (int j = 0; j < h; ++j)
         for (int i = 0; i < a.W; ++i)
             if (a.At(i, j) != b.At(i, j) && n++ == 0 && first) *first = {i, j};
     return n;
@@ -153,14 +158,12 @@ TEST_F(ToolbarFloating, TerminalButtonsMovedByAResizeDoNotStayHot) {
         return one.W > 300;
     }));
     desk::WaitFor([] { return false; }, 500, 100);
+    // The bar's place once `done` holds for it and a moment has passed
+    // (a resize and a move reach the server one after the other).
     auto settled = [&](auto done) {
-        desk::TRect r;
-        const bool ok = desk::WaitFor([&] {
-            r = Display->Client(bar);
-            return done(r);
-        });
+        if (!desk::WaitFor([&] { return done(Display->Client(bar)); })) return desk::TRect{};
         desk::WaitFor([] { return false; }, 300, 100);
-        return ok ? r : desk::TRect{};
+        return Display->Client(bar);
     };
     const int y = one.Bottom() - 14; // the row of buttons
     const int farX = Display->Width() - 4, farY = Display->Height() - 4;
@@ -188,17 +191,19 @@ TEST_F(ToolbarFloating, TerminalButtonsMovedByAResizeDoNotStayHot) {
     }
     ASSERT_GE(at, 0) << "no button just inside where the left edge would give two rows";
     Display->Drag(one.X + 1, y, at, y, 16);
-    const desk::TRect after = settled([&](const desk::TRect& r) { return r.H > one.H; });
+    const desk::TRect after =
+        settled([&](const desk::TRect& r) { return r.H > one.H && r.X != one.X; });
     ASSERT_GT(after.H, one.H) << "the left edge did not give two rows";
-    ASSERT_NE(after.X, one.X);
 
     const desk::TShot resting = SteadyShot(*Display, bar);
     Display->MoveTo(farX, farY);
     desk::WaitFor([] { return false; }, 300, 100);
     Display->MoveTo(at, y);
     desk::WaitFor([] { return false; }, 150, 50);
+    // A tooltip may open below the resting pointer, over the bar's lower
+    // part; what lies above it is compared (the moved button's old row).
     std::pair<int, int> first{-1, -1};
-    EXPECT_EQ(Differ(resting, SteadyShot(*Display, bar), &first), 0)
+    EXPECT_EQ(Differ(resting, SteadyShot(*Display, bar), &first, y - after.Y + 12), 0)
         << "the resting pointer left another look than a fresh one, from " << first.first << ","
         << first.second << " (pointer at " << at - after.X << "," << y - after.Y << " in the bar)";
 }
