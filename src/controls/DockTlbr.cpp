@@ -13,12 +13,6 @@
 
 namespace {
 
-QSize NaturalSize(const QWidget* w) {
-    if (w->testAttribute(Qt::WA_Resized)) return w->size();
-    const QSize hint = w->sizeHint();
-    return hint.isValid() ? hint : w->size();
-}
-
 QWidget* CheckSepParent(QWidget* parent) {
     if (!qobject_cast<TCustomToolbar*>(parent))
         throw EInvalidOperation(STRToolbarSepParentNotAllowed);
@@ -36,6 +30,19 @@ TCustomToolbar::TCustomToolbar(QWidget* parent) {
 TCustomToolbar::~TCustomToolbar() {
     for (const auto& w : FOrderList)
         if (w) w->removeEventFilter(this);
+}
+
+QSize TCustomToolbar::NaturalSize(const QWidget* w) const {
+    // A size that is not the one the toolbar placed the control at is its
+    // owner's (set before or after it joined, shown or not).
+    const auto placed = FPlacedSizes.constFind(w);
+    if (w->testAttribute(Qt::WA_Resized) &&
+        (placed == FPlacedSizes.constEnd() || *placed != w->size()))
+        FOwnerSizes.insert(w, w->size());
+    if (const auto own = FOwnerSizes.constFind(w); own != FOwnerSizes.constEnd()) return *own;
+    const QSize hint = w->sizeHint();
+    if (!hint.isValid()) return w->size();
+    return hint.expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
 }
 
 void TCustomToolbar::SetFloatingRightX(int v) {
@@ -128,8 +135,11 @@ QSize TCustomToolbar::OrderControls(bool canMove, TDockType type) {
     if (canMove) {
         const controls::TMargins f = FrameFor(type);
         FPlacing = true;
-        for (int i = 0; i < members.size(); ++i)
-            members[i]->setGeometry(ToQRect(layout.Bounds[i]).translated(f.Left, f.Top));
+        for (int i = 0; i < members.size(); ++i) {
+            const QRect r = ToQRect(layout.Bounds[i]).translated(f.Left, f.Top);
+            FPlacedSizes.insert(members[i], r.size());
+            members[i]->setGeometry(r);
+        }
         FPlacing = false;
         FWrapLines =
             type == TDockType::NotDocked ? layout.WrapLines : std::vector<controls::TWrapLine>{};
@@ -184,6 +194,8 @@ void TCustomToolbar::childEvent(QChildEvent* e) {
         ScheduleLayout();
     } else if (e->removed()) {
         FOrderList.removeAll(w);
+        FOwnerSizes.remove(w);
+        FPlacedSizes.remove(w);
         w->removeEventFilter(this);
         ScheduleLayout();
     }
@@ -202,6 +214,13 @@ bool TCustomToolbar::eventFilter(QObject* watched, QEvent* e) {
         break;
     }
     return TCustomToolWindow::eventFilter(watched, e);
+}
+
+// A control that asks for another size (a new caption) posts a layout
+// request to its parent: the toolbar lays itself out again.
+bool TCustomToolbar::event(QEvent* e) {
+    if (e->type() == QEvent::LayoutRequest) ScheduleLayout();
+    return TCustomToolWindow::event(e);
 }
 
 void TCustomToolbar::paintEvent(QPaintEvent* e) {

@@ -6,6 +6,7 @@
 #include "controls/DockWin.h"
 #include "controls/core/ToolbarLayout.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -58,11 +59,15 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void childEvent(QChildEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     struct TSlave {
         QPointer<QWidget> TopBottom, LeftRight;
     };
+    // The size a control takes in the layout: the one its owner gave it,
+    // else the size it asks for (so it follows a new caption).
+    QSize NaturalSize(const QWidget* w) const;
     // The controls that take part for a dock type, in order, and their items.
     QList<QWidget*> Members(bool canMove, TDockType type) const;
     std::vector<controls::TToolbarItem> Items(const QList<QWidget*>& members) const;
@@ -73,6 +78,10 @@ private:
     bool FLayoutPending = false;
     bool FPlacing = false;
     QList<QPointer<QWidget>> FOrderList;
+    // Sizes the owner set on controls, and the sizes this toolbar placed
+    // them at (a size other than those is the owner's).
+    mutable QHash<const QWidget*, QSize> FOwnerSizes;
+    QHash<const QWidget*, QSize> FPlacedSizes;
     std::vector<TSlave> FSlaves;
     std::vector<controls::TWrapLine> FWrapLines;
     std::vector<QSize> FPotential;

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -23,6 +25,47 @@ namespace {
 QList<TCustomToolWindow*>& AllToolWindows() {
     static QList<TCustomToolWindow*> list;
     return list;
+}
+
+// Children moved by a new layout under a resting pointer: the toolkit
+// tells a widget the pointer entered or left only when the pointer moves,
+// so a button that was under it would keep its hot look at its new place
+// (and the one now under it would not show it). The hover follows the
+// layout here instead. A pressed button keeps what it has: the press owns
+// the pointer until its release.
+void FollowPointer(QWidget* window) {
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) return;
+    const QPoint global = QCursor::pos();
+    const QPoint local = window->mapFromGlobal(global);
+    const bool overWindow = window->isVisible() && window->rect().contains(local);
+    for (QObject* o : window->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow()) continue;
+        const bool under = overWindow && w->isVisible() && w->geometry().contains(local);
+        if (w->testAttribute(Qt::WA_UnderMouse) == under) continue;
+        if (under) {
+            w->setAttribute(Qt::WA_UnderMouse, true);
+            QEnterEvent enter(w->mapFromGlobal(global), w->mapFromGlobal(global), global);
+            QCoreApplication::sendEvent(w, &enter);
+        } else {
+            QList<QWidget*> left = w->findChildren<QWidget*>();
+            left.prepend(w);
+            for (QWidget* l : left) {
+                if (!l->testAttribute(Qt::WA_UnderMouse)) continue;
+                l->setAttribute(Qt::WA_UnderMouse, false);
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(l, &leave);
+            }
+        }
+        w->update();
+    }
+}
+
+// Run once the event that changed the layout is through: a release that
+// ends a resize is followed by the toolkit's own enter for the widget that
+// was under the pointer at the release, where it was before the new layout.
+void FollowPointerLater(QWidget* window) {
+    QTimer::singleShot(0, window, [window] { FollowPointer(window); });
 }
 
 // A screen that goes away may leave floating windows out of reach.
@@ -348,12 +391,14 @@ void TCustomToolWindow::ArrangeControls() {
     const QSize client = OrderControls(true, CurrentDockType());
     if (FDocked && FDockedTo) {
         if (!FUpdatingBounds) FDockedTo->ArrangeToolbars();
+        FollowPointerLater(this);
         return;
     }
     const controls::TMargins f = FrameFor(CurrentDockType());
     const QSize size(client.width() + f.Horizontal(), client.height() + f.Vertical());
     resize(size);
     if (FFloatParent && parentWidget() == FFloatParent) FFloatParent->resize(size);
+    FollowPointerLater(this);
 }
 
 // ---- Floating visibility ------------------------------------------------------------

@@ -136,7 +136,10 @@ void TkvMainForm::RunScriptClick(QObject*) {
             F->FScriptRunning = false;
             if (Run) Run->setEnabled(true);
             if (Button) Button->setEnabled(true);
-            F->CaptionSuffix = " - " + F->GetSiteName();
+            // The caption names a site only while a session is open: a run
+            // that opened none (an empty file, a cancelled dialog) leaves the
+            // fixed caption, as the last session's close does.
+            F->CaptionSuffix = F->Sessions.empty() ? std::string() : " - " + F->GetSiteName();
             F->ShowCaption();
             F->DefaultFocus(false);
         }

@@ -40,10 +40,10 @@ void AddSeparator(TToolbar* bar) {
     AddTo(bar, new TToolbarSep(bar));
 }
 
-TToolbar* MakeToolbar(TDock* dock, const char* name, const char* caption, int row, int pos) {
+TToolbar* MakeToolbar(TDock* dock, const char* name, const QString& caption, int row, int pos) {
     auto* bar = new TToolbar(dock);
     bar->setObjectName(QString::fromLatin1(name));
-    bar->SetCaption(QString::fromLatin1(caption));
+    bar->SetCaption(caption);
     bar->SetDefaultDock(dock);
     bar->SetDockRow(row);
     bar->SetDockPos(pos);
@@ -158,8 +158,15 @@ void TkvMainForm::BuildDocks(QWidget* central) {
 
 void TkvMainForm::BuildToolbars() {
     const auto& at = DesignedToolbars;
-    ConnectionBar = MakeToolbar(TopDock, "ConnectionBar", "Connection", at[tbConnection].DockRow,
-                                at[tbConnection].DockPos);
+    // A toolbar's caption (what its floating window shows) is its name in
+    // the View menu without the accelerator, "快速鍵工具列", never the
+    // prefix its place is stored under in the settings.
+    const auto ToolbarCaption = [this](int bar) {
+        const QAction* item = Action(QString::fromLatin1(BarItems[bar]));
+        return item ? CommandName(item->text()) : QString();
+    };
+    ConnectionBar = MakeToolbar(TopDock, "ConnectionBar", ToolbarCaption(tbConnection),
+                                at[tbConnection].DockRow, at[tbConnection].DockPos);
     HostLabelEffect = AddTo(ConnectionBar, new TLabelEffect);
     HostLabelEffect->setObjectName(QStringLiteral("HostLabelEffect"));
     HostLabelEffect->SetCaption(QString::fromUtf8("主機(&H)"));
@@ -183,8 +190,8 @@ void TkvMainForm::BuildToolbars() {
     AddTo(ConnectionBar, CommandButton("Connect", QStringLiteral("ConnectSpeedBtn")));
     AddTo(ConnectionBar, CommandButton("Disconnect", QStringLiteral("DisconnectSpeedBtn")));
 
-    FunctionBar = MakeToolbar(TopDock, "FunctionBar", "Function", at[tbFunction].DockRow,
-                              at[tbFunction].DockPos);
+    FunctionBar = MakeToolbar(TopDock, "FunctionBar", ToolbarCaption(tbFunction),
+                              at[tbFunction].DockRow, at[tbFunction].DockPos);
     const std::pair<const char*, const char*> functions[] = {
         {"SingleConnect", "SingleConnectSpeedBtn"},
         {"Directory", "OtherConnectionSpeedBtn"},
@@ -208,8 +215,8 @@ void TkvMainForm::BuildToolbars() {
             AddTo(FunctionBar, CommandButton(command, QString::fromLatin1(button)));
     }
 
-    SpeedBtnBar = MakeToolbar(TopDock, "SpeedBtnBar", "SpeedBtn", at[tbSpeedBtn].DockRow,
-                              at[tbSpeedBtn].DockPos);
+    SpeedBtnBar = MakeToolbar(TopDock, "SpeedBtnBar", ToolbarCaption(tbSpeedBtn),
+                              at[tbSpeedBtn].DockRow, at[tbSpeedBtn].DockPos);
     EditSpeedBtn =
         AddTo(SpeedBtnBar, CommandButton("EditSpeedBtn", QStringLiteral("EditSpeedBtn")));
     Spin = AddTo(SpeedBtnBar, new TSpin);
@@ -226,15 +233,16 @@ void TkvMainForm::BuildToolbars() {
         SpeedButtons[i] = b;
     }
 
-    ShortcutBar = MakeToolbar(TopDock, "ShortcutBar", "Shortcut", at[tbShortcut].DockRow,
-                              at[tbShortcut].DockPos);
+    ShortcutBar = MakeToolbar(TopDock, "ShortcutBar", ToolbarCaption(tbShortcut),
+                              at[tbShortcut].DockRow, at[tbShortcut].DockPos);
     auto* shortcutLabel = AddTo(ShortcutBar, new QLabel(QString::fromUtf8("快速鍵(&L)")));
     ShortcutEdit = AddTo(ShortcutBar, new QLineEdit);
     ShortcutEdit->setObjectName(QStringLiteral("ShortcutEdit"));
     ShortcutEdit->setFixedWidth(60);
     shortcutLabel->setBuddy(ShortcutEdit);
 
-    LineBar = MakeToolbar(BottomDock, "LineBar", "Line", at[tbLine].DockRow, at[tbLine].DockPos);
+    LineBar = MakeToolbar(BottomDock, "LineBar", ToolbarCaption(tbLine), at[tbLine].DockRow,
+                          at[tbLine].DockPos);
     LineBar->DockMode = dmCannotFloat;
     LineComboBox = AddTo(LineBar, new QComboBox);
     LineComboBox->setObjectName(QStringLiteral("LineComboBox"));

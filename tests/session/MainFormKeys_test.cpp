@@ -11,6 +11,8 @@
 #include "support/SandboxHome.h"
 #include "support/ScriptedServer.h"
 
+#include "controls/AddOnDock.h"
+#include "controls/DockCtls.h"
 #include "controls/DockTlbr.h"
 #include "controls/HotBitBtn.h"
 #include "controls/LblEffct.h"
@@ -252,6 +254,39 @@ TEST_F(MainFormKeys, FunctionKeysSendTheirGroupsKeysAndShiftSwitchesGroups) {
     Form->HostNameComboBox->setFocus();
     Key(Form->HostNameComboBox, Qt::Key_F2, Qt::ShiftModifier);
     EXPECT_EQ(Form->KeyGroup, 5);
+}
+
+// The speed buttons are as wide as their captions, at start and after the
+// group is switched with a click on the spin: no caption is cut or runs
+// under the next button.
+TEST_F(MainFormKeys, SpeedButtonsFitTheirCaptionsInEveryGroup) {
+    std::string groups;
+    for (int g = 1; g <= 2; ++g) {
+        groups += "[SpeedButton" + std::to_string(g) + "]\r\n";
+        for (int i = 0; i < 12; ++i)
+            groups += "Label" + std::to_string(i) + "=" + (g == 1 ? "K" : "A longer label ") +
+                      std::to_string(i + 1) + "\r\n";
+    }
+    WriteSettings(groups);
+    Start();
+    const auto expectFit = [&](const char* when) {
+        WaitFor([] { return false; }, 50);
+        for (int i = 0; i < 12; ++i) {
+            QToolButton* b = Form->SpeedButtons[i];
+            EXPECT_GE(b->width(), b->sizeHint().width())
+                << when << ": button " << i << " \"" << b->text().toStdString() << "\"";
+            if (i > 0) {
+                const QToolButton* before = Form->SpeedButtons[i - 1];
+                if (before->y() == b->y()) {
+                    EXPECT_GE(b->x(), before->geometry().right() + 1) << when << ": button " << i;
+                }
+            }
+        }
+    };
+    expectFit("at start");
+    QTest::mouseClick(Form->Spin->UpButton(), Qt::LeftButton);
+    ASSERT_EQ(Form->KeyGroup, 2);
+    expectFit("in group 2");
 }
 
 TEST_F(MainFormKeys, KeyStringsDecodeByCharacters) {

@@ -2,9 +2,10 @@
 // filling the document area, the scroll-bar toggle, moving all windows, the
 // background items and their picture files, and a session closed while a
 // pass processes messages.
-#include "UserInput.h"
 #include "SessionPeers.h"
+#include "UserInput.h"
 #include "WindowFixture.h"
+#include "support/RecordingPeer.h"
 #include "support/SandboxHome.h"
 
 #include "controls/DockTlbr.h"
@@ -51,7 +52,9 @@ struct LayoutTest : sessiontest::TWindowTest {
     QAction* A(const char* name) { return Form->Action(QString::fromLatin1(name)); }
     QSize Area() { return Form->MdiArea->viewport()->size(); }
     // Chooses a command from the menu bar with the mouse.
-    void Trigger(const char* name) { EXPECT_TRUE(sessiontest::ChooseMenuItem(*Form, A(name))) << name; }
+    void Trigger(const char* name) {
+        EXPECT_TRUE(sessiontest::ChooseMenuItem(*Form, A(name))) << name;
+    }
 
     std::string WriteFile(const char* name, const std::string& bytes) {
         const std::string path = Dir("pics") + name;
@@ -81,6 +84,38 @@ TEST_F(LayoutTest, HorizontalTilingStacksAtFullWidthAndClearsMaximised) {
         EXPECT_EQ(Form->Sessions[static_cast<std::size_t>(i)]->Maximized, 0);
     }
     EXPECT_EQ(top, Area().height());
+}
+
+// Twenty-five sessions, each connected to a loopback peer, in a 640 x 480
+// window: neither one column nor one row holds them at their least size.
+// Tiled either way or cascaded from the menu, every window lies inside the
+// document area (which has no scroll bar to reach one beyond it).
+TEST_F(LayoutTest, ManySessionsTiledFromTheMenuAllLieInsideTheArea) {
+    bptest::TRecordingPeer peer;
+    Trigger("Screen640x480");
+    constexpr int count = 25;
+    for (int i = 0; i < count; ++i)
+        sessiontest::TypeAndConnect(*Form, QStringLiteral("127.0.0.1"),
+                                    QString::fromStdString(peer.PortStr()));
+    ASSERT_EQ(Form->Sessions.size(), std::size_t(count));
+    ASSERT_TRUE(sessiontest::WaitFor(
+        [&] { return peer.Accepted() == count && Form->ConnectCount == count; }, 20000))
+        << peer.Accepted() << " accepted, " << Form->ConnectCount << " connected";
+    for (const char* command : {"TileH", "TileV", "TileO"}) {
+        Trigger(command);
+        sessiontest::WaitFor([] { return false; }, 100);
+        const QRect area(QPoint(0, 0), Area());
+        int outside = 0;
+        for (int i = 0; i < count; ++i) {
+            const QRect r = W(i)->geometry();
+            if (area.contains(r)) continue;
+            ++outside;
+            ADD_FAILURE() << command << ": window " << i << " at " << r.x() << "," << r.y() << " "
+                          << r.width() << "x" << r.height() << " leaves the area of "
+                          << area.width() << "x" << area.height();
+        }
+        EXPECT_EQ(outside, 0) << command;
+    }
 }
 
 // Minimise all leaves every window minimised, the current one included,

@@ -270,6 +270,31 @@ TEST_F(MainFormScript, CancelledDialogRunsNothingAndRestoresTheMenus) {
     EXPECT_EQ(Form->OpenDialogFileName, "Script.txt");
 }
 
+// An empty file chosen in the real dialog opens nothing: the caption stays
+// the fixed one, as after the last session's close, and names no site from
+// the host box.
+TEST_F(MainFormScript, EmptyFileRunThroughTheDialogLeavesTheFixedCaption) {
+    const std::string empty = WriteScript("");
+    testsupport::TypeOver(Form->HostNameComboBox->lineEdit(), QStringLiteral("127.0.0.1"));
+    ASSERT_EQ(Form->windowTitle(), QString::fromUtf8(MainCaption));
+    testsupport::TModalScript modal;
+    modal.Then([&](QDialog* d) {
+        auto* box = d->findChild<QComboBox*>(QStringLiteral("ScriptComboBox"));
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("OkBtn"));
+        if (!box || !box->lineEdit() || !ok) {
+            ADD_FAILURE() << "the script dialog has no file box or OK button";
+            d->reject();
+            return;
+        }
+        testsupport::TypeOver(box->lineEdit(), QString::fromStdString(empty));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    Choose("RunScript");
+    EXPECT_EQ(Count(), 0);
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Form->windowTitle().toStdString(), std::string(MainCaption));
+}
+
 // While a run is in progress, a progress pass that gives the locked commands
 // back leaves Run Script off, and a second run (a click or the start-up
 // request arriving meanwhile) starts nothing.

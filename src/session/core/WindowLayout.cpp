@@ -54,30 +54,61 @@ TSessionFit FitSessionWindow(TLayoutSize area, TFrameMargins frame, int barWidth
     return fit;
 }
 
-std::vector<TLayoutRect> TileHorizontal(TLayoutSize area, int count, TLayoutSize minOuter) {
+namespace {
+
+// Tiling along one direction: windows follow each other along a line
+// (stacked down for horizontal tiling, side by side for vertical), and
+// when one line cannot hold them at their smallest length, as many lines
+// as needed go beside each other across. The windows are shared between
+// the lines as evenly as possible (the extra ones to the first lines),
+// each line shares its length between its windows and the lines share the
+// area across. A grid of the smallest size that still cannot hold them all
+// starts again at its first place, so no window ever leaves the area.
+// Rects come back as (along, across) pairs: x = along, y = across.
+std::vector<TLayoutRect> TileLines(int along, int across, int count, int minAlong, int minAcross) {
+    along = AtLeast(along, 0);
+    across = AtLeast(across, 0);
+    minAlong = AtLeast(minAlong, 1);
+    minAcross = AtLeast(minAcross, 1);
+    const int perLine = AtLeast(along / minAlong, 1);
+    const int maxLines = AtLeast(across / minAcross, 1);
+    const int lines = static_cast<int>(
+        std::min<std::int64_t>(maxLines, (std::int64_t{count} + perLine - 1) / perLine));
+    const int placed =
+        static_cast<int>(std::min<std::int64_t>(count, std::int64_t{lines} * perLine));
     std::vector<TLayoutRect> out;
-    if (count <= 0) return out;
-    const int width = AtLeast(area.Width, minOuter.Width);
-    int top = 0;
-    for (int h : Split(AtLeast(area.Height, 0), count)) {
-        h = AtLeast(h, minOuter.Height);
-        out.push_back({0, top, width, h});
-        top += h;
+    const std::vector<int> widths = Split(across, lines);
+    const std::vector<int> counts = Split(placed, lines);
+    int at = 0;
+    for (int j = 0; j < lines; ++j) {
+        const int breadth = AtLeast(widths[static_cast<std::size_t>(j)], minAcross);
+        int pos = 0;
+        for (int len : Split(along, counts[static_cast<std::size_t>(j)])) {
+            len = AtLeast(len, minAlong);
+            out.push_back({pos, at, len, breadth});
+            pos += len;
+        }
+        at += breadth;
     }
+    for (int i = placed; i < count; ++i)
+        out.push_back(out[static_cast<std::size_t>(i % placed)]);
+    return out;
+}
+
+} // namespace
+
+std::vector<TLayoutRect> TileHorizontal(TLayoutSize area, int count, TLayoutSize minOuter) {
+    if (count <= 0) return {};
+    std::vector<TLayoutRect> out =
+        TileLines(area.Height, area.Width, count, minOuter.Height, minOuter.Width);
+    for (TLayoutRect& r : out)
+        r = {r.Top, r.Left, r.Height, r.Width};
     return out;
 }
 
 std::vector<TLayoutRect> TileVertical(TLayoutSize area, int count, TLayoutSize minOuter) {
-    std::vector<TLayoutRect> out;
-    if (count <= 0) return out;
-    const int height = AtLeast(area.Height, minOuter.Height);
-    int left = 0;
-    for (int w : Split(AtLeast(area.Width, 0), count)) {
-        w = AtLeast(w, minOuter.Width);
-        out.push_back({left, 0, w, height});
-        left += w;
-    }
-    return out;
+    if (count <= 0) return {};
+    return TileLines(area.Width, area.Height, count, minOuter.Width, minOuter.Height);
 }
 
 std::vector<TLayoutRect> Cascade(TLayoutSize area, int count, int step, TLayoutSize minOuter) {

@@ -47,7 +47,12 @@ TSessionFit FitSessionWindow(TLayoutSize area, TFrameMargins frame, int barWidth
 
 // Horizontal tiling: the windows stacked top to bottom at full width;
 // vertical: side by side at full height. Extra pixels go to the first
-// windows; no window below minOuter (they then run past the area).
+// windows; no window below minOuter. When one column (one row for
+// vertical tiling) cannot hold them all at minOuter, they fill as many
+// columns (rows) as needed, in list order, shared as evenly as possible.
+// Every window stays inside an area that holds at least one window: when
+// even the grid of the smallest size is full, the next windows start again
+// at its first place.
 std::vector<TLayoutRect> TileHorizontal(TLayoutSize area, int count, TLayoutSize minOuter);
 std::vector<TLayoutRect> TileVertical(TLayoutSize area, int count, TLayoutSize minOuter);
 // Cascade: each window one caption lower and to the right of the one

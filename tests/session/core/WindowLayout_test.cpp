@@ -35,15 +35,73 @@ TEST(Tiling, HorizontalStacksAtFullWidthVerticalSideBySide) {
     EXPECT_TRUE(TileHorizontal({1000, 600}, 0, {}).empty());
 }
 
-TEST(Tiling, TooManyWindowsKeepTheirSmallestSizeAndRunPastTheArea) {
-    auto h = TileHorizontal({300, 100}, 10, {50, 40});
-    ASSERT_EQ(h.size(), 10u);
-    for (std::size_t i = 0; i < h.size(); ++i) {
-        EXPECT_EQ(h[i].Height, 40);
-        EXPECT_EQ(h[i].Top, static_cast<int>(i) * 40);
+// Every window of a tiling lies inside the area and none overlaps another
+// while the grid of the smallest size can hold them.
+void ExpectInsideWithoutOverlap(const std::vector<TLayoutRect>& rects, TLayoutSize area,
+                                TLayoutSize minOuter) {
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const TLayoutRect& r = rects[i];
+        EXPECT_GE(r.Left, 0) << i;
+        EXPECT_GE(r.Top, 0) << i;
+        EXPECT_LE(r.Left + r.Width, area.Width) << i;
+        EXPECT_LE(r.Top + r.Height, area.Height) << i;
+        EXPECT_GE(r.Width, minOuter.Width) << i;
+        EXPECT_GE(r.Height, minOuter.Height) << i;
+        for (std::size_t j = 0; j < i; ++j) {
+            const TLayoutRect& o = rects[j];
+            const bool apart = r.Left >= o.Left + o.Width || o.Left >= r.Left + r.Width ||
+                               r.Top >= o.Top + o.Height || o.Top >= r.Top + r.Height;
+            EXPECT_TRUE(apart) << i << " overlaps " << j;
+        }
     }
-    auto v = TileVertical({-5, -5}, 2, {50, 40});
-    EXPECT_EQ(v[1], (TLayoutRect{50, 0, 50, 40}));
+}
+
+TEST(Tiling, TooManyForOneColumnFillMoreColumnsInsideTheArea) {
+    // The document area of a 1280 x 1024 screen with a least height of 60:
+    // 13 fit in one column, so 16 take two columns of 8 and 25 two of 13 and 12.
+    const TLayoutSize area{1160, 800}, least{40, 60};
+    auto h16 = TileHorizontal(area, 16, least);
+    ASSERT_EQ(h16.size(), 16u);
+    ExpectInsideWithoutOverlap(h16, area, least);
+    EXPECT_EQ(h16[0], (TLayoutRect{0, 0, 580, 100}));
+    EXPECT_EQ(h16[7], (TLayoutRect{0, 700, 580, 100}));
+    EXPECT_EQ(h16[8], (TLayoutRect{580, 0, 580, 100}));
+    auto h25 = TileHorizontal(area, 25, least);
+    ExpectInsideWithoutOverlap(h25, area, least);
+    EXPECT_EQ(h25[12].Left, 0);
+    EXPECT_EQ(h25[13], (TLayoutRect{580, 0, 580, 67}));
+    EXPECT_EQ(h25[24].Top + h25[24].Height, 800);
+    // Exactly one column's worth stays one column at full width.
+    auto h13 = TileHorizontal(area, 13, least);
+    for (const auto& r : h13)
+        EXPECT_EQ(r.Width, 1160);
+
+    // Vertical tiling the same way across: rows of windows side by side.
+    const TLayoutSize narrow{520, 400};
+    auto v25 = TileVertical(narrow, 25, least);
+    ASSERT_EQ(v25.size(), 25u);
+    ExpectInsideWithoutOverlap(v25, narrow, least);
+    EXPECT_EQ(v25[0], (TLayoutRect{0, 0, 40, 200}));
+    EXPECT_EQ(v25[13], (TLayoutRect{0, 200, 44, 200}));
+    EXPECT_EQ(v25[12].Left + v25[12].Width, 520);
+}
+
+TEST(Tiling, AFullGridStartsAgainAtItsFirstPlace) {
+    // 300 x 100 holds a grid of 6 x 2 windows of 50 x 40 at the least.
+    auto h = TileHorizontal({300, 100}, 14, {50, 40});
+    ASSERT_EQ(h.size(), 14u);
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        EXPECT_LE(h[i].Left + h[i].Width, 300) << i;
+        EXPECT_LE(h[i].Top + h[i].Height, 100) << i;
+    }
+    EXPECT_EQ(h[12], h[0]);
+    EXPECT_EQ(h[13], h[1]);
+    // A huge area with a least size of one pixel: one column, no overflow.
+    auto huge = TileHorizontal({1 << 30, 1 << 30}, 3, {1, 1});
+    EXPECT_EQ(huge[2], (TLayoutRect{0, 2 * ((1 << 30) / 3) + 1, 1 << 30, (1 << 30) / 3}));
+    // An area smaller than one window: every window at the least size at its corner.
+    for (const auto& r : TileVertical({-5, -5}, 2, {50, 40}))
+        EXPECT_EQ(r, (TLayoutRect{0, 0, 50, 40}));
 }
 
 TEST(Cascade, StepsDownAndRightAndWrapsInsideTheArea) {
