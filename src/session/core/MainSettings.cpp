@@ -334,12 +334,10 @@ void TMainSettings::Save(win::TIniText& ini) const {
     w.Color(W, "BmpListBox.FontColor", BmpListBoxFontColor);
     w.Int("Window", "MoveToX", MoveToX);
     w.Int("Window", "MoveToY", MoveToY);
+    // Only the group shown: the groups' labels and keys belong to the
+    // speed-key editor, which writes them when its changes are taken (a
+    // second instance may have done so since this one read them).
     w.Int("SpeedButton", "KeyGroup", KeyGroup);
-    std::string group = SpeedGroupSection(KeyGroup);
-    for (int i = 0; i < 12; ++i) {
-        w.Str(group.c_str(), Key("Label", static_cast<int>(i)), SpeedLabels[i]);
-        w.Str(group.c_str(), Key("Key", static_cast<int>(i)), SpeedKeys[i]);
-    }
 }
 
 TRect PlaceMainWindow(TRect r, const std::vector<TRect>& screens) {

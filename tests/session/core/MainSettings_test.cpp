@@ -157,11 +157,15 @@ TEST(MainSettings, EveryKeyRoundTrips) {
     s.Save(ini);
     TMainSettings back;
     back.Load(ini, Env());
+    // The speed-key groups are the editor's to write, not the close's.
+    s.SpeedLabels = {};
+    s.SpeedKeys = {};
     EXPECT_EQ(back, s);
     EXPECT_EQ(Value(ini, "Windows", "ClearBeepInterval"), "7");
     EXPECT_EQ(Value(ini, "Windows", "Color"), "-2147483643");
     EXPECT_EQ(Value(ini, "Windows", "Ask"), "<missing>");
-    EXPECT_EQ(Value(ini, "SpeedButton3", "Label0"), win::Utf8ToBig5("回覆"));
+    EXPECT_EQ(Value(ini, "SpeedButton", "KeyGroup"), "3");
+    EXPECT_EQ(Value(ini, "SpeedButton3", "Label0"), "<missing>");
 }
 
 TEST(MainSettings, SaveKeepsForeignSectionsAndDropsRemovedHosts) {
