@@ -2,15 +2,28 @@
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 namespace win {
 namespace {
 
 int gPipe[2] = {-1, -1};
+
+// Set before main runs, so it outlives the exit handler that calls it.
+std::function<void()> gOnExit;
+
+void RunOnExit() {
+    // Only from the GUI thread: it is the one that owns the window's objects
+    // and the one the toolkit ends the process from.
+    if (!gOnExit || !qApp || QThread::currentThread() != qApp->thread()) return;
+    std::exchange(gOnExit, {})();
+}
 
 // Only async-signal-safe work here: one byte into the pipe.
 void OnSignal(int) {
@@ -36,10 +49,24 @@ void CloseOnSignals(std::function<void()> onClose) {
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &sa, nullptr);
+    // A write to the display's socket after the display went away must fail
+    // with EPIPE, not end the process on the spot: the toolkit then sees the
+    // broken connection and exits through SaveOnExit's hook. A handler (not
+    // SIG_IGN) so that programs started from here get the default back.
+    struct sigaction pipe {};
+    pipe.sa_handler = [](int) {};
+    sigemptyset(&pipe.sa_mask);
+    ::sigaction(SIGPIPE, &pipe, nullptr);
     // Log-out: the session manager asks the program to save its data first.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app,
                          [onClose](QSessionManager&) { onClose(); });
+}
+
+void SaveOnExit(std::function<void()> onExit) {
+    static const bool registered = std::atexit(RunOnExit) == 0;
+    (void)registered;
+    gOnExit = std::move(onExit);
 }
 
 bool CloseSignalPending() {

@@ -15,4 +15,11 @@ void CloseOnSignals(std::function<void()> onClose);
 // check it between steps and end the start.
 bool CloseSignalPending();
 
+// The display can go away under the program (the X server ends, a remote
+// link drops): the toolkit then ends the process with exit() and no close
+// handler runs. onExit runs once from that exit, on the GUI thread, while
+// the window's objects still stand; pass an empty function once the window
+// has closed (or is about to be destroyed) so a normal end does not call it.
+void SaveOnExit(std::function<void()> onExit);
+
 } // namespace win

@@ -219,3 +219,13 @@ bool TkvMainForm::SaveSettings() {
         return false;
     }
 }
+
+// The same write as the close's, once; the window's objects still stand but
+// the display is gone, so windows a pending desktop shot hid stay as they
+// are and the link to the site list is left alone.
+void TkvMainForm::SaveOnLostDisplay() {
+    if (FClosed || !FCreated) return;
+    FClosed = true;
+    CollectSettingsFromForm();
+    FLastSaveOk = SaveSettings();
+}
