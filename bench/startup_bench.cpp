@@ -132,7 +132,7 @@ void BM_ReadEveryKeyOfABook(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_ReadEveryKeyOfABook)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryKeyOfABook)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same start with one big settings file: an address book of n sites
 // (kind 0), a key-map file of n maps (1), a host history of n keys (2), or

@@ -155,9 +155,8 @@ std::uint64_t FoldHash(std::string_view name) {
     return Mix(h ^ name.size());
 }
 
-std::uint64_t KeyHash(std::string_view section, std::string_view key) {
-    return Mix(FoldHash(section) * 0x9E3779B97F4A7C15ULL + FoldHash(key));
-}
+// Above this many key lines a section gets a key table of its own.
+constexpr std::uint32_t kBigSection = 48;
 
 } // namespace
 
@@ -243,19 +242,30 @@ std::uint32_t TIniText::FindSection(std::string_view section) const {
     return kNone;
 }
 
-std::size_t TIniText::FindKey(std::string_view section, std::string_view key) const {
-    const auto& slots = FKeys.Slots;
-    if (slots.empty()) return std::string_view::npos;
-    const std::uint64_t h = KeyHash(section, key);
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = h & mask; slots[i].Block != kNone; i = (i + 1) & mask) {
-        const TSlot& s = slots[i];
-        if (s.Block != kDead && s.Hash == h &&
-            SameProfileName(Name(Blocks[s.Block].Lines[s.Line]), key) &&
-            SameProfileName(SectionName(s.Block), section))
-            return i;
+// The first line of the key in the blocks of the name that starts at first.
+TIniText::TAt TIniText::FindKey(std::uint32_t first, std::string_view key) const {
+    key = Trim(key);
+    auto big = FBigSections.find(first);
+    if (big != FBigSections.end()) {
+        const auto& slots = big->second.Slots;
+        const std::uint64_t h = FoldHash(key);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = h & mask; slots[i].Block != kNone; i = (i + 1) & mask) {
+            const TSlot& s = slots[i];
+            if (s.Block != kDead && s.Hash == h &&
+                SameProfileName(Name(Blocks[s.Block].Lines[s.Line]), key))
+                return {s.Block, s.Line};
+        }
+        return {};
     }
-    return std::string_view::npos;
+    for (std::uint32_t b = first; b != kNone; b = Blocks[b].Next) {
+        const auto& lines = Blocks[b].Lines;
+        for (std::uint32_t i = 1; i < lines.size(); ++i)
+            if (lines[i].Kind == TKind::Key && lines[i].NameLen == key.size() &&
+                SameProfileName(Name(lines[i]), key))
+                return {b, i};
+    }
+    return {};
 }
 
 // Indexes a new block whose first line is its header: the first of its name,
@@ -264,42 +274,57 @@ void TIniText::AddSection(std::uint32_t block) {
     const std::string_view name = SectionName(block);
     const std::uint32_t first = FindSection(name);
     if (first == kNone) {
-        Blocks[block].First = true;
-        Blocks[block].Last = block;
+        Blocks[block].Head = Blocks[block].Last = block;
         Put(FSections, TSlot{FoldHash(name), block, 0});
         return;
     }
+    Blocks[block].Head = first;
     Blocks[Blocks[first].Last].Next = block;
     Blocks[first].Last = block;
 }
 
-// Indexes a key line unless an earlier line of its section's name holds the
-// key already.
-void TIniText::AddKey(std::uint32_t block, std::uint32_t line) {
-    const std::string_view section = SectionName(block);
-    const std::string_view key = Name(Blocks[block].Lines[line]);
-    if (FindKey(section, key) != std::string_view::npos) return;
-    Put(FKeys, TSlot{KeyHash(section, key), block, line});
-}
-
-// Removes from the key table every key of the blocks of that name.
-void TIniText::ForgetKeys(std::uint32_t first) {
+// Counts the key lines of the name's blocks and gives the name a key table
+// of its own when they are many (dropping it when they are few).
+void TIniText::IndexKeys(std::uint32_t first) {
+    FBigSections.erase(first);
+    std::uint32_t count = 0;
+    for (std::uint32_t b = first; b != kNone; b = Blocks[b].Next)
+        for (const TLine& l : Blocks[b].Lines)
+            count += l.Kind == TKind::Key;
+    Blocks[first].KeyLines = count;
+    if (count <= kBigSection) return;
+    TTable table;
     for (std::uint32_t b = first; b != kNone; b = Blocks[b].Next) {
         const auto& lines = Blocks[b].Lines;
         for (std::uint32_t i = 1; i < lines.size(); ++i) {
             if (lines[i].Kind != TKind::Key) continue;
-            std::size_t s = FindKey(SectionName(b), Name(lines[i]));
-            if (s != std::string_view::npos) FKeys.Slots[s].Block = kDead;
+            // The first line of a name is the one found: later ones are not
+            // entered.
+            const std::string_view name = Name(lines[i]);
+            const std::uint64_t h = FoldHash(name);
+            bool seen = false;
+            if (!table.Slots.empty()) {
+                const std::size_t mask = table.Slots.size() - 1;
+                for (std::size_t k = h & mask; table.Slots[k].Block != kNone && !seen;
+                     k = (k + 1) & mask) {
+                    const TSlot& s = table.Slots[k];
+                    seen =
+                        s.Hash == h && SameProfileName(Name(Blocks[s.Block].Lines[s.Line]), name);
+                }
+            }
+            if (!seen) Put(table, TSlot{h, b, i});
         }
     }
+    FBigSections.emplace(first, std::move(table));
 }
 
 void TIniText::Parse(std::string_view bytes) {
     FBytes.assign(bytes);
     Blocks.assign(1, TBlock{});
     FSections = {};
-    FKeys = {};
+    FBigSections.clear();
     ++FIndexBuilds;
+    std::vector<std::uint32_t> big; // first blocks whose names have many keys
     const auto add = [&](std::size_t start, std::size_t end) {
         TLine l = Scan(start, static_cast<std::uint32_t>(end - start));
         if (l.Kind == TKind::Section) {
@@ -308,11 +333,11 @@ void TIniText::Parse(std::string_view bytes) {
             AddSection(static_cast<std::uint32_t>(Blocks.size() - 1));
             return;
         }
-        auto& lines = Blocks.back().Lines;
-        lines.push_back(l);
-        if (l.Kind == TKind::Key && Blocks.size() > 1)
-            AddKey(static_cast<std::uint32_t>(Blocks.size() - 1),
-                   static_cast<std::uint32_t>(lines.size() - 1));
+        TBlock& block = Blocks.back();
+        block.Lines.push_back(l);
+        if (l.Kind == TKind::Key && block.Head != kNone &&
+            ++Blocks[block.Head].KeyLines == kBigSection + 1)
+            big.push_back(block.Head);
     };
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -325,6 +350,8 @@ void TIniText::Parse(std::string_view bytes) {
         start = end + 1;
         if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
     }
+    for (std::uint32_t first : big)
+        IndexKeys(first);
 }
 
 std::string TIniText::Text() const {
@@ -343,17 +370,18 @@ std::string TIniText::Text() const {
 }
 
 bool TIniText::Find(std::string_view section, std::string_view key, std::string* value) const {
-    const std::size_t s = FindKey(section, key);
-    if (s == std::string_view::npos) return false;
-    const TSlot& slot = FKeys.Slots[s];
-    if (value) *value = std::string(Value(Blocks[slot.Block].Lines[slot.Line]));
+    const std::uint32_t first = FindSection(section);
+    if (first == kNone) return false;
+    const TAt at = FindKey(first, key);
+    if (at.Block == kNone) return false;
+    if (value) *value = std::string(Value(Blocks[at.Block].Lines[at.Line]));
     return true;
 }
 
 std::vector<std::string> TIniText::Sections() const {
     std::vector<std::string> out;
     for (std::uint32_t b = 1; b < Blocks.size(); ++b)
-        if (Blocks[b].First && !Blocks[b].Lines.empty()) out.emplace_back(SectionName(b));
+        if (Blocks[b].Head == b) out.emplace_back(SectionName(b));
     return out;
 }
 
@@ -364,9 +392,9 @@ std::vector<std::string> TIniText::Keys(std::string_view section) const {
         const auto& lines = Blocks[b].Lines;
         for (std::uint32_t i = 1; i < lines.size(); ++i) {
             if (lines[i].Kind != TKind::Key) continue;
-            // Each name once: where the index points at this very line.
-            const TSlot& s = FKeys.Slots[FindKey(section, Name(lines[i]))];
-            if (s.Block == b && s.Line == i) out.emplace_back(Name(lines[i]));
+            // Each name once: where its first line is this very line.
+            const TAt at = FindKey(first, Name(lines[i]));
+            if (at.Block == b && at.Line == i) out.emplace_back(Name(lines[i]));
         }
     }
     return out;
@@ -383,36 +411,37 @@ void TIniText::Set(std::string_view section, std::string_view key, std::string_v
     const std::string v = CleanValue(value);
     const std::string s = CleanName(section);
 
-    const std::size_t slot = FindKey(s, k);
-    if (slot != std::string_view::npos) {
-        // Same name, same place: the index stays as it is.
-        const TSlot& at = FKeys.Slots[slot];
-        TLine& l = Blocks[at.Block].Lines[at.Line];
-        l = Append(std::string(Name(l)) + "=" + v);
-        return;
-    }
-    std::uint32_t block = FindSection(s);
-    if (block != kNone) {
+    std::uint32_t first = FindSection(s);
+    if (first != kNone) {
+        const TAt at = FindKey(first, k);
+        if (at.Block != kNone) {
+            // Same name, same place: the index stays as it is.
+            TLine& l = Blocks[at.Block].Lines[at.Line];
+            l = Append(std::string(Name(l)) + "=" + v);
+            return;
+        }
         // A new key goes after the last non-blank line of the first section
         // of that name, ahead of the blank lines that separate it from the
         // next; only those blank lines move.
-        auto& lines = Blocks[block].Lines;
+        auto& lines = Blocks[first].Lines;
         std::size_t pos = lines.size();
         while (pos > 1 && Trim(Raw(lines[pos - 1])).empty())
             --pos;
-        const TLine l = Append(k + "=" + v);
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pos), l);
-        Put(FKeys, TSlot{KeyHash(s, k), block, static_cast<std::uint32_t>(pos)});
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pos), Append(k + "=" + v));
+        auto big = FBigSections.find(first);
+        if (big != FBigSections.end())
+            Put(big->second, TSlot{FoldHash(k), first, static_cast<std::uint32_t>(pos)});
+        if (++Blocks[first].KeyLines == kBigSection + 1) IndexKeys(first);
         return;
     }
     auto& tail = Blocks.back().Lines;
     if (!tail.empty() && !Trim(Raw(tail.back())).empty()) tail.push_back(Append(""));
     Blocks.emplace_back();
-    block = static_cast<std::uint32_t>(Blocks.size() - 1);
+    first = static_cast<std::uint32_t>(Blocks.size() - 1);
     Blocks.back().Lines.push_back(Append("[" + s + "]"));
     Blocks.back().Lines.push_back(Append(k + "=" + v));
-    AddSection(block);
-    AddKey(block, 1);
+    AddSection(first);
+    Blocks[first].KeyLines = 1;
 }
 
 bool TIniText::DeleteKey(std::string_view section, std::string_view key) {
@@ -424,7 +453,6 @@ std::size_t TIniText::DeleteKeys(std::string_view section,
                                  const std::function<bool(std::string_view)>& drop) {
     const std::uint32_t first = FindSection(section);
     if (first == kNone) return 0;
-    ForgetKeys(first);
     std::size_t removed = 0;
     for (std::uint32_t b = first; b != kNone; b = Blocks[b].Next) {
         auto& lines = Blocks[b].Lines;
@@ -434,17 +462,14 @@ std::size_t TIniText::DeleteKeys(std::string_view section,
         removed += static_cast<std::size_t>(lines.end() - end);
         lines.erase(end, lines.end());
     }
-    // The keys that stay, indexed again in file order.
-    for (std::uint32_t b = first; b != kNone; b = Blocks[b].Next)
-        for (std::uint32_t i = 1; i < Blocks[b].Lines.size(); ++i)
-            if (Blocks[b].Lines[i].Kind == TKind::Key) AddKey(b, i);
+    if (removed) IndexKeys(first);
     return removed;
 }
 
 bool TIniText::EraseSection(std::string_view section) {
     const std::uint32_t first = FindSection(section);
     if (first == kNone) return false;
-    ForgetKeys(first);
+    FBigSections.erase(first);
     auto& slots = FSections.Slots;
     const std::size_t mask = slots.size() - 1;
     for (std::size_t i = FoldHash(section) & mask; slots[i].Block != kNone; i = (i + 1) & mask)

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace win {
@@ -93,12 +94,14 @@ private:
     // before the first header). Blocks of one name are chained in file order.
     struct TBlock {
         std::vector<TLine> Lines;
+        std::uint32_t Head = kNone; // the first block of the name (kNone: block 0, or erased)
         std::uint32_t Next = kNone; // the next block of the same name
-        std::uint32_t Last = kNone; // in the first block of a name: the chain's last
-        bool First = false;         // the first block of its name
+        std::uint32_t Last = kNone; // in the first block: the chain's last
+        std::uint32_t KeyLines = 0; // in the first block: key lines of the chain
     };
-    // A slot of an open-addressing table: sections by name (Line unused) and
-    // keys by section and name, each pointing at the first line of the name.
+    // A slot of an open-addressing table: sections by name (Line unused),
+    // and the keys of a big section by name, each pointing at the first line
+    // of the name.
     struct TSlot {
         std::uint64_t Hash = 0;
         std::uint32_t Block = kNone; // kNone: free; kDead: removed
@@ -108,6 +111,10 @@ private:
     struct TTable {
         std::vector<TSlot> Slots;
         std::size_t Used = 0; // live and removed slots
+    };
+    // A key's place; Block == kNone when there is none.
+    struct TAt {
+        std::uint32_t Block = kNone, Line = 0;
     };
 
     std::string_view Raw(const TLine& l) const {
@@ -119,15 +126,17 @@ private:
     TLine Scan(std::uint64_t at, std::uint32_t len) const;
     TLine Append(std::string_view raw);
     std::uint32_t FindSection(std::string_view section) const;
-    std::size_t FindKey(std::string_view section, std::string_view key) const;
+    TAt FindKey(std::uint32_t first, std::string_view key) const;
     void AddSection(std::uint32_t block);
-    void AddKey(std::uint32_t block, std::uint32_t line);
-    void ForgetKeys(std::uint32_t first);
-    void Put(TTable& table, const TSlot& slot);
+    void IndexKeys(std::uint32_t first);
+    static void Put(TTable& table, const TSlot& slot);
 
     std::string FBytes;
     std::vector<TBlock> Blocks{1};
-    TTable FSections, FKeys;
+    TTable FSections;
+    // Sections of many keys have a key table of their own (by first block);
+    // a small one is searched line by line, which is quicker there.
+    std::unordered_map<std::uint32_t, TTable> FBigSections;
     int FIndexBuilds = 0;
 };
 

@@ -286,6 +286,12 @@ TEST(IniText, ManySetsOnABigFileGiveTheBytesOfOneAtATime) {
         if (i % 5 == 0) bytes += "\r\n  \r\n";
         if (i % 11 == 0) bytes += "[site" + std::to_string(i / 2) + "]\r\nExtra=x\r\nCheck=0\r\n";
     }
+    // A section of many keys, in two parts (its keys are looked up through
+    // a table of their own).
+    bytes += "[Hosts]\r\n";
+    for (int i = 0; i < 60; ++i)
+        bytes += "h" + std::to_string(i) + "=host" + std::to_string(i) + "\r\n";
+    bytes += "\r\n[Other]\r\nx=1\r\n[hosts]\r\nh5=again\r\nh70=later\r\n";
     bytes += "trailing line without end";
     TIniText fast(bytes);
     TLineByLine slow(bytes);
@@ -294,8 +300,11 @@ TEST(IniText, ManySetsOnABigFileGiveTheBytesOfOneAtATime) {
     const Strings keys = {"Check", "HOSTNAME", "Port", "unknown.key", "New"};
     for (int step = 0; step < 6000; ++step) {
         const unsigned site = next(1100);
-        const std::string section = (next(2) ? "SITE" : "site") + std::to_string(site);
-        const std::string& key = keys[next(static_cast<unsigned>(keys.size()))];
+        const bool hosts = next(4) == 0;
+        const std::string section =
+            hosts ? "HOSTS" : (next(2) ? "SITE" : "site") + std::to_string(site);
+        const std::string key = hosts ? "H" + std::to_string(next(120))
+                                      : keys[next(static_cast<unsigned>(keys.size()))];
         const std::string value = std::to_string(step);
         if (next(50) == 0) {
             fast.DeleteKey(section, key);
@@ -312,7 +321,13 @@ TEST(IniText, ManySetsOnABigFileGiveTheBytesOfOneAtATime) {
     EXPECT_EQ(fast.IndexBuilds(), 1) << "no change scanned the whole text again";
     const TIniText fresh(fast.Text());
     EXPECT_EQ(fast.Sections(), fresh.Sections());
-    for (const auto& s : {"Site0", "site7", "SITE1099", "site500"}) {
+    for (int i = 0; i < 120; ++i) {
+        std::string a, b;
+        EXPECT_EQ(fast.Find("hosts", "h" + std::to_string(i), &a),
+                  fresh.Find("Hosts", "H" + std::to_string(i), &b));
+        EXPECT_EQ(a, b) << i;
+    }
+    for (const auto& s : {"Site0", "site7", "SITE1099", "site500", "hosts"}) {
         EXPECT_EQ(fast.Keys(s), fresh.Keys(s)) << s;
         std::string a, b;
         EXPECT_EQ(fast.Find(s, "check", &a), fresh.Find(s, "check", &b)) << s;
