@@ -9,10 +9,10 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -108,9 +108,9 @@ void BM_WindowStartAndCloseFolders(benchmark::State& state) {
         benchmark::DoNotOptimize(form->Sites().NodeCount());
         form->FormClose();
         form.reset();
-        closeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                             started)
-                       .count();
+        closeMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
         state.SetIterationTime(std::chrono::duration<double>(started - start).count());
     }
     state.counters["close_ms"] = benchmark::Counter(closeMs, benchmark::Counter::kAvgIterations);

@@ -94,9 +94,9 @@ void TimeStarts(benchmark::State& state, const std::string& program) {
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
         ::kill(first, SIGTERM);
         ::waitpid(first, &status, 0);
-        closeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                             shown)
-                       .count();
+        closeMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown)
+                .count();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("unclean exit");
     }
     state.counters["close_ms"] = benchmark::Counter(closeMs, benchmark::Counter::kAvgIterations);
@@ -132,7 +132,12 @@ void BM_ReadEveryKeyOfABook(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_ReadEveryKeyOfABook)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryKeyOfABook)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 // The same start with one big settings file: an address book of n sites
 // (kind 0), a key-map file of n maps (1), a host history of n keys (2), or
@@ -149,8 +154,8 @@ void BM_StartWithBigFile(benchmark::State& state) {
         const std::string k = std::to_string(i);
         if (kind == 0)
             big += "[site" + k + "]\r\nHostname=127.0.0." + std::to_string(1 + i % 250) +
-                   "\r\nPort=23\r\nKeyType=map" + k + "\r\nLogin=0\r\nCheck=" +
-                   std::to_string(i % 2) + "\r\n\r\n";
+                   "\r\nPort=23\r\nKeyType=map" + k +
+                   "\r\nLogin=0\r\nCheck=" + std::to_string(i % 2) + "\r\n\r\n";
         else if (kind == 1)
             big += "[map" + k + "]\r\n072-0001(Up)=^[[A\r\n080-0001(Down)=^[[B\r\n\r\n";
         else if (kind == 2)

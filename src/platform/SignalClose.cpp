@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QThread>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -25,8 +26,13 @@ void RunOnExit() {
     std::exchange(gOnExit, {})();
 }
 
-// Only async-signal-safe work here: one byte into the pipe.
+// How many TEndAtOnceOnSignals live.
+std::atomic<int> gEndAtOnce{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Only async-signal-safe work here: one byte into the pipe, or the end.
 void OnSignal(int) {
+    if (gEndAtOnce.load() > 0) ::_exit(0);
     char b = 1;
     [[maybe_unused]] ssize_t n = ::write(gPipe[1], &b, 1);
 }
@@ -67,6 +73,14 @@ void SaveOnExit(std::function<void()> onExit) {
     static const bool registered = std::atexit(RunOnExit) == 0;
     (void)registered;
     gOnExit = std::move(onExit);
+}
+
+TEndAtOnceOnSignals::TEndAtOnceOnSignals() {
+    ++gEndAtOnce;
+}
+
+TEndAtOnceOnSignals::~TEndAtOnceOnSignals() {
+    --gEndAtOnce;
 }
 
 bool CloseSignalPending() {

@@ -15,6 +15,19 @@ void CloseOnSignals(std::function<void()> onClose);
 // check it between steps and end the start.
 bool CloseSignalPending();
 
+// While one lives, a signal ends the process at once with status 0, before
+// the close runs: for the long reading steps of a start, when nothing of
+// the user's can have changed yet and a half-read file must not be written
+// back. A signal that came before it was made is left to the caller (see
+// CloseSignalPending).
+class TEndAtOnceOnSignals {
+public:
+    TEndAtOnceOnSignals();
+    ~TEndAtOnceOnSignals();
+    TEndAtOnceOnSignals(const TEndAtOnceOnSignals&) = delete;
+    TEndAtOnceOnSignals& operator=(const TEndAtOnceOnSignals&) = delete;
+};
+
 // The display can go away under the program (the X server ends, a remote
 // link drops): the toolkit then ends the process with exit() and no close
 // handler runs. onExit runs once from that exit, on the GUI thread, while

@@ -211,7 +211,12 @@ int RunTerminal(int argc, char** argv) {
     if (win::CloseSignalPending()) closeRequested = true;
     // The address book after the main window (it reads Directory.ini and
     // Keys.ini when it is created).
-    if (!closeRequested) EnsureDirectoryDlg(*form);
+    if (!closeRequested) {
+        // Big books and key-map files take a while; a signal meanwhile ends
+        // the start at once, before anything is written.
+        win::TEndAtOnceOnSignals endAtOnce;
+        EnsureDirectoryDlg(*form);
+    }
     if (win::CloseSignalPending()) closeRequested = true;
     int rc = 0;
     if (!closeRequested) {

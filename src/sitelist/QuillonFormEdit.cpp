@@ -1,7 +1,6 @@
 // TQuillonFrm: the tree and list views of the model and the edit commands.
 #include "sitelist/QuillonForm.h"
 
-#include "platform/SignalClose.h"
 #include "platform/core/Files.h"
 #include "sitelist/SetSiteDialog.h"
 #include "sitelist/SiteMessages.h"
@@ -30,13 +29,11 @@ void TQuillonFrm::NodesInserted(int first, int count) {
     std::vector<QTreeWidgetItem*> items;
     items.reserve(static_cast<std::size_t>(count));
     for (int n = first; n < first + count; ++n) {
-        // A close asked for while a big list is read at start ends the
-        // start; the tree is not needed any more.
-        if (!isVisible() && (n - first) % 4096 == 4095 && win::CloseSignalPending()) break;
         const TFolderNode& node = FSites.Node(n);
-        QTreeWidgetItem* parent = node.Parent < 0    ? TreeView->invisibleRootItem()
-                                  : node.Parent < first ? FItems[static_cast<std::size_t>(node.Parent)]
-                                                        : items[static_cast<std::size_t>(node.Parent - first)];
+        QTreeWidgetItem* parent = node.Parent < 0 ? TreeView->invisibleRootItem()
+                                  : node.Parent < first
+                                      ? FItems[static_cast<std::size_t>(node.Parent)]
+                                      : items[static_cast<std::size_t>(node.Parent - first)];
         auto [at, fresh] = nextIndex.try_emplace(node.Parent, 0);
         if (fresh && node.Parent < first) at->second = FSites.ChildIndex(n);
         auto* item = new QTreeWidgetItem;
