@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -123,14 +124,21 @@ void BM_ReadEveryKeyOfABook(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i)
         bytes += "[site" + std::to_string(i) +
                  "]\r\nHostname=127.0.0.1\r\nPort=23\r\nKeyType=Vt100\r\nLogin=0\r\n";
+    double heap = 0;
     for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
         win::TIniText text(bytes);
+        heap = static_cast<double>(mallinfo2().uordblks - before);
         std::size_t found = 0;
         for (const std::string& site : text.Sections())
             for (const char* key : {"Hostname", "Port", "KeyType", "Login", "Row", "Column"})
                 found += text.Find(site, key, nullptr);
         benchmark::DoNotOptimize(found);
     }
+    // The parsed text's heap (the file's bytes included) per site.
+    state.counters["heap_per_site"] = heap / static_cast<double>(state.range(0));
+    state.counters["file_per_site"] =
+        static_cast<double>(bytes.size()) / static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_ReadEveryKeyOfABook)
     ->Arg(1000)

@@ -328,6 +328,8 @@ void TIniText::Parse(std::string_view bytes) {
     const auto add = [&](std::size_t start, std::size_t end) {
         TLine l = Scan(start, static_cast<std::uint32_t>(end - start));
         if (l.Kind == TKind::Section) {
+            // A finished block keeps no spare room: most sections are small.
+            Blocks.back().Lines.shrink_to_fit();
             Blocks.emplace_back();
             Blocks.back().Lines.push_back(l);
             AddSection(static_cast<std::uint32_t>(Blocks.size() - 1));
@@ -350,6 +352,8 @@ void TIniText::Parse(std::string_view bytes) {
         start = end + 1;
         if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
     }
+    Blocks.back().Lines.shrink_to_fit();
+    Blocks.shrink_to_fit();
     for (std::uint32_t first : big)
         IndexKeys(first);
 }
