@@ -92,15 +92,9 @@ int RunQuillon(int& argc, char** argv, const TQuillonStart& start) {
     std::string program =
         start.ProgramFolder.empty() ? win::GetProgramFolder() : start.ProgramFolder;
     std::string data = start.DataFolder.empty() ? QuillonDataFolder(program) : start.DataFolder;
-    TQuillonFrm* f = nullptr;
-    {
-        // The list is read here; a signal meanwhile ends the start at once,
-        // nothing written.
-        win::TEndAtOnceOnSignals endAtOnce;
-        f = new TQuillonFrm(data, program,
-                            start.MakeServer ? start.MakeServer() : MakeChannelServer(),
-                            MakeProcessStarter());
-    }
+    auto* f =
+        new TQuillonFrm(data, program, start.MakeServer ? start.MakeServer() : MakeChannelServer(),
+                        MakeProcessStarter());
     form = f;
     state->Form = f;
     AnswerWindowRequests(wnd, form);
