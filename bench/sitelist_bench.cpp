@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -85,6 +87,40 @@ void BM_WindowStart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowStart)->Unit(benchmark::kMillisecond);
+
+// A list of n folders (each holding one site and one subfolder with one
+// site): the window's start (load and tree) is the iteration time, its
+// close (settings written, nothing changed in the list) and destruction the
+// counter close_ms.
+void BM_WindowStartAndCloseFolders(benchmark::State& state) {
+    std::string bytes;
+    for (int f = 0; f < state.range(0) / 2; ++f) {
+        const std::string k = std::to_string(f);
+        bytes += "/folder " + k + "\r\n-//bbs" + k + ";host" + k + ".example;23;\r\n-/sub " + k +
+                 "\r\n--//sub" + k + ";10.0.0.1;2323;\r\n";
+    }
+    std::ofstream(Folder() + "Quillon.txt", std::ios::binary) << bytes;
+    double closeMs = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto form = std::make_unique<TQuillonFrm>(Folder(), Folder(), nullptr, nullptr);
+        auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(form->Sites().NodeCount());
+        form->FormClose();
+        form.reset();
+        closeMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        state.SetIterationTime(std::chrono::duration<double>(started - start).count());
+    }
+    state.counters["close_ms"] = benchmark::Counter(closeMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WindowStartAndCloseFolders)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Selecting folders in turn: each fills the list with its 100 sites.
 void BM_WindowSelectFolder(benchmark::State& state) {

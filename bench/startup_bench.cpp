@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -78,7 +79,10 @@ pid_t Spawn(const std::vector<std::string>& argv) {
 
 // Starts the program, times it to its first show, and ends it as the
 // desktop does.
+// The close (SIGTERM to the end of the process, the settings written) is
+// reported as the counter close_ms.
 void TimeStarts(benchmark::State& state, const std::string& program) {
+    double closeMs = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         pid_t first = Spawn({program});
@@ -91,8 +95,12 @@ void TimeStarts(benchmark::State& state, const std::string& program) {
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
         ::kill(first, SIGTERM);
         ::waitpid(first, &status, 0);
+        closeMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown)
+                .count();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("unclean exit");
     }
+    state.counters["close_ms"] = benchmark::Counter(closeMs, benchmark::Counter::kAvgIterations);
 }
 
 void BM_StartToFirstShow(benchmark::State& state) {
@@ -116,19 +124,33 @@ void BM_ReadEveryKeyOfABook(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i)
         bytes += "[site" + std::to_string(i) +
                  "]\r\nHostname=127.0.0.1\r\nPort=23\r\nKeyType=Vt100\r\nLogin=0\r\n";
+    double heap = 0;
     for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
         win::TIniText text(bytes);
+        heap = static_cast<double>(mallinfo2().uordblks - before);
         std::size_t found = 0;
         for (const std::string& site : text.Sections())
             for (const char* key : {"Hostname", "Port", "KeyType", "Login", "Row", "Column"})
                 found += text.Find(site, key, nullptr);
         benchmark::DoNotOptimize(found);
     }
+    // The parsed text's heap (the file's bytes included) per site.
+    state.counters["heap_per_site"] = heap / static_cast<double>(state.range(0));
+    state.counters["file_per_site"] =
+        static_cast<double>(bytes.size()) / static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_ReadEveryKeyOfABook)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryKeyOfABook)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 // The same start with one big settings file: an address book of n sites
-// (kind 0), a key-map file of n maps (1), or a host history of n keys (2).
+// (kind 0), a key-map file of n maps (1), a host history of n keys (2), or
+// a main settings file of n sections of unknown keys (3). Every site holds
+// its check mark, so the close rewrites each of them.
 void BM_StartWithBigFile(benchmark::State& state) {
     const std::string program = Program();
     const int kind = static_cast<int>(state.range(0));
@@ -140,26 +162,36 @@ void BM_StartWithBigFile(benchmark::State& state) {
         const std::string k = std::to_string(i);
         if (kind == 0)
             big += "[site" + k + "]\r\nHostname=127.0.0." + std::to_string(1 + i % 250) +
-                   "\r\nPort=23\r\nKeyType=map" + k + "\r\nLogin=0\r\n\r\n";
+                   "\r\nPort=23\r\nKeyType=map" + k +
+                   "\r\nLogin=0\r\nCheck=" + std::to_string(i % 2) + "\r\n\r\n";
         else if (kind == 1)
             big += "[map" + k + "]\r\n072-0001(Up)=^[[A\r\n080-0001(Down)=^[[B\r\n\r\n";
-        else
+        else if (kind == 2)
             settings +=
                 "h" + std::to_string(i + 1) + "=127.0.0." + std::to_string(1 + i % 250) + "\r\n";
+        else
+            big += "[Plugin" + k + "]\r\nName=p" + k + "\r\n; note\r\n";
     }
+    if (kind == 3) settings += big;
     std::ofstream(dir + "Brannoc.ini", std::ios::trunc) << settings;
     const std::string file = kind == 0 ? "Directory.ini" : "Keys.ini";
-    if (kind != 2) std::ofstream(dir + file, std::ios::trunc) << big;
+    if (kind < 2) std::ofstream(dir + file, std::ios::trunc) << big;
     TimeStarts(state, program);
     std::filesystem::remove(dir + "Directory.ini");
     std::filesystem::remove(dir + "Keys.ini");
-    state.SetLabel(kind == 0 ? "sites" : kind == 1 ? "key maps" : "hosts");
+    state.SetLabel(kind == 0   ? "sites"
+                   : kind == 1 ? "key maps"
+                   : kind == 2 ? "hosts"
+                               : "settings sections");
 }
 BENCHMARK(BM_StartWithBigFile)
     ->Args({0, 1000})
     ->Args({0, 10000})
+    ->Args({0, 100000})
     ->Args({1, 20000})
+    ->Args({1, 100000})
     ->Args({2, 100000})
+    ->Args({3, 100000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

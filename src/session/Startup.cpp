@@ -8,6 +8,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Folders.h"
 #include "platform/core/WindowChannel.h"
+#include "platform/core/WriteError.h"
 #include "session/DirectoryHost.h"
 #include "session/kvMainForm.h"
 
@@ -190,6 +191,14 @@ int RunTerminal(int argc, char** argv) {
         if (form && form->isVisible()) form->close();
         QCoreApplication::exit(0);
     });
+    // The display going away ends the process from inside the toolkit
+    // (exit, no close): the settings are saved on that road too, once, and
+    // a failure goes to stderr since no message box can show any more.
+    win::SaveOnExit([&form] {
+        win::SetWriteErrorHandler(
+            [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+        if (form) form->SaveOnLostDisplay();
+    });
     // Findable before FormCreate, which may ask the user something: the
     // start lock is not held across a question.
     form = new TkvMainForm(raw, nullptr, nullptr, false);
@@ -202,7 +211,12 @@ int RunTerminal(int argc, char** argv) {
     if (win::CloseSignalPending()) closeRequested = true;
     // The address book after the main window (it reads Directory.ini and
     // Keys.ini when it is created).
-    if (!closeRequested) EnsureDirectoryDlg(*form);
+    if (!closeRequested) {
+        // Big books and key-map files take a while; a signal meanwhile ends
+        // the start at once, before anything is written.
+        win::TEndAtOnceOnSignals endAtOnce;
+        EnsureDirectoryDlg(*form);
+    }
     if (win::CloseSignalPending()) closeRequested = true;
     int rc = 0;
     if (!closeRequested) {
@@ -211,6 +225,7 @@ int RunTerminal(int argc, char** argv) {
     }
     gClosingDown = true;
     form->FormClose(); // a quit without a close still saves once
+    win::SaveOnExit({});
     delete form;
     return rc;
 }

@@ -231,6 +231,9 @@ public:
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
+    // The close's save when the display has gone away (the process is being
+    // ended from inside the toolkit): nothing is shown, moved or asked.
+    void SaveOnLostDisplay();
     void FormDestroy();
     // True once the settings were written without an error this run.
     bool LastSaveOk() const { return FLastSaveOk; }

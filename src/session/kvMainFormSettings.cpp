@@ -4,6 +4,7 @@
 #include "session/kvMainForm.h"
 
 #include "platform/CodePage.h"
+#include "platform/SignalClose.h"
 #include "platform/WindowFrame.h"
 #include "platform/core/Files.h"
 #include "platform/core/WriteError.h"
@@ -67,16 +68,22 @@ void TkvMainForm::LoadSettings() {
     // Copies that saves killed half-way left beside the settings files go.
     for (const char* name : {"Brannoc.ini", "Directory.ini", "Keys.ini"})
         win::RemoveStaleTemporaries(SettingsDir + name);
-    std::string bytes;
-    try {
-        win::ReadWholeFile(SettingsFileName, bytes);
-    } catch (const win::EFileError&) {
-        // The defaults go on; the file is never written over in this run
-        // (every save reads it first), so the user hears why once.
-        bytes.clear();
-        win::ShowReadErrorOnce(SettingsFileName);
+    bool unreadable = false;
+    {
+        // A signal while a big file is read ends the start at once.
+        win::TEndAtOnceOnSignals endAtOnce;
+        std::string bytes;
+        try {
+            win::ReadWholeFile(SettingsFileName, bytes);
+        } catch (const win::EFileError&) {
+            bytes.clear();
+            unreadable = true;
+        }
+        Settings.Load(win::TIniText(bytes), Environment(ProgDir));
     }
-    Settings.Load(win::TIniText(bytes), Environment(ProgDir));
+    // The defaults go on; the file is never written over in this run (every
+    // save reads it first), so the user hears why once.
+    if (unreadable) win::ShowReadErrorOnce(SettingsFileName);
 }
 
 void TkvMainForm::ApplySettingsToForm() {
@@ -218,4 +225,14 @@ bool TkvMainForm::SaveSettings() {
         win::ShowWriteErrorOnce(SettingsFileName);
         return false;
     }
+}
+
+// The same write as the close's, once; the window's objects still stand but
+// the display is gone, so windows a pending desktop shot hid stay as they
+// are and the link to the site list is left alone.
+void TkvMainForm::SaveOnLostDisplay() {
+    if (FClosed || !FCreated) return;
+    FClosed = true;
+    CollectSettingsFromForm();
+    FLastSaveOk = SaveSettings();
 }

@@ -3,6 +3,7 @@
 
 #include "dialogs/AboutDialog.h"
 #include "platform/Artwork.h"
+#include "platform/SignalClose.h"
 #include "platform/WindowFrame.h"
 #include "platform/core/Files.h"
 #include "sitelist/FindSiteDialog.h"
@@ -240,7 +241,14 @@ void TQuillonFrm::FormCreate() {
 
 // The first site file of the run: loaded whole, or an unreadable one named.
 void TQuillonFrm::LoadSiteFile(const std::string& path) {
-    if (FFile.Load(FSites) == TSiteFile::TLoad::Unreadable && path == FFile.Path())
+    TSiteFile::TLoad load;
+    {
+        // A signal while a big list is read (and its tree built) ends the
+        // start at once: nothing of it is written.
+        win::TEndAtOnceOnSignals endAtOnce;
+        load = FFile.Load(FSites);
+    }
+    if (load == TSiteFile::TLoad::Unreadable && path == FFile.Path())
         SiteError(this, FFile.ReadErrorText());
     FillSiteList();
 }

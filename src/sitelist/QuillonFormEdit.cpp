@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTreeWidget>
+#include <unordered_map>
+#include <vector>
 
 using namespace sitelist;
 
@@ -21,16 +23,26 @@ constexpr int kLineRole = Qt::UserRole;
 
 void TQuillonFrm::NodesInserted(int first, int count) {
     FFilling = true;
+    // The new folders are contiguous among their siblings: each parent's
+    // place for the next one is counted on from the first, found once.
+    std::unordered_map<int, int> nextIndex;
+    std::vector<QTreeWidgetItem*> items;
+    items.reserve(static_cast<std::size_t>(count));
     for (int n = first; n < first + count; ++n) {
         const TFolderNode& node = FSites.Node(n);
         QTreeWidgetItem* parent = node.Parent < 0 ? TreeView->invisibleRootItem()
-                                                  : FItems[static_cast<std::size_t>(node.Parent)];
+                                  : node.Parent < first
+                                      ? FItems[static_cast<std::size_t>(node.Parent)]
+                                      : items[static_cast<std::size_t>(node.Parent - first)];
+        auto [at, fresh] = nextIndex.try_emplace(node.Parent, 0);
+        if (fresh && node.Parent < first) at->second = FSites.ChildIndex(n);
         auto* item = new QTreeWidgetItem;
         item->setText(0, FromBig5(FSites.FolderName(n)));
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        parent->insertChild(FSites.ChildIndex(n), item);
-        FItems.insert(FItems.begin() + n, item);
+        parent->insertChild(at->second++, item);
+        items.push_back(item);
     }
+    FItems.insert(FItems.begin() + first, items.begin(), items.end());
     FFilling = false;
 }
 

@@ -99,6 +99,9 @@ int RunQuillon(int& argc, char** argv, const TQuillonStart& start) {
     state->Form = f;
     AnswerWindowRequests(wnd, form);
     int rc = 0;
+    // A signal that came while the list was read ends the start before the
+    // window shows; nothing is written.
+    if (win::CloseSignalPending()) state->EndRequested = true;
     if (!state->EndRequested) {
         state->Running = true;
         if (start.OnForm) start.OnForm(*f);

@@ -32,7 +32,8 @@ TEST_F(TerminalStart, AFirstStartKeepsItsSettingsInThePerUserFolderOnly) {
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     std::vector<std::string> beside;
-    for (const auto& e : fs::directory_iterator(Box.Bin())) beside.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(Box.Bin()))
+        beside.push_back(e.path().filename());
     EXPECT_EQ(beside, std::vector<std::string>{"BrannocPro"}) << "files beside the program";
 }
 
@@ -50,7 +51,8 @@ TEST_F(TerminalStart, ASiteHandedOverIsTitledWithItsOwnName) {
     auto endsWith = [&](const std::string& tail) {
         return desk::WaitFor([&] {
             const std::string t = Display->Title(main);
-            return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
+            return t.size() >= tail.size() &&
+                   t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
         });
     };
     ASSERT_TRUE(endsWith(" - first")) << Display->Title(main);
@@ -59,6 +61,25 @@ TEST_F(TerminalStart, ASiteHandedOverIsTitledWithItsOwnName) {
     EXPECT_EQ(handOver->Wait(20000), 0) << "the second start did not end";
     ASSERT_TRUE(second.WaitAccepted()) << "the handed-over site was not connected";
     EXPECT_TRUE(endsWith(" - 127.0.0.1")) << Display->Title(main);
+}
+
+// The X server ends under the terminal (a crash, a dropped remote link):
+// the toolkit ends the process at once, and the host connected in this run
+// is in the settings all the same.
+TEST_F(TerminalStart, TheSettingsAreSavedWhenTheDisplayGoesAway) {
+    desk::TRecordingPeer peer;
+    Box.CopyProgram("BrannocPro");
+    Box.Write("bin/Brannoc.ini", "[Windows]\r\nAsk=1\r\n; mine\r\n");
+    auto& program = StartProgram("BrannocPro", {"site", "127.0.0.1", peer.PortStr()});
+    ASSERT_FALSE(Display->WaitWindow(program.Pid, "Brannoc").empty()) << "no main window";
+    ASSERT_TRUE(peer.WaitAccepted()) << "the site was not connected";
+    Display->EndServer();
+    EXPECT_EQ(program.Wait(15000), 1) << "the program did not end with the display";
+    const std::string ini = Box.Read("bin/Brannoc.ini");
+    // The site of the command line heads the history, its port is the box's.
+    EXPECT_NE(ini.find("[Hosts]\r\nh0=site\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\r\nPort=" + peer.PortStr() + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("; mine\r\n"), std::string::npos) << ini;
 }
 
 } // namespace

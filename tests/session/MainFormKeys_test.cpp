@@ -996,6 +996,38 @@ TEST_F(MainFormKeys, ViewMarksFollowTheirBars) {
 
 // ---- Dialogs -------------------------------------------------------------------------
 
+// Two full instances show group 1. The second one's editor changes key 1
+// and writes it at OK; closing either instance afterwards keeps that key.
+TEST_F(MainFormKeys, ClosingKeepsTheSpeedKeysAnotherInstanceWrote) {
+    WriteSettings("[SpeedButton]\r\nKeyGroup=1\r\n[SpeedButton1]\r\nLabel0=old\r\nKey0=old^M\r\n");
+    Start();
+    ASSERT_EQ(Form->SpeedKeys[0], "old^M");
+    auto second = std::make_unique<TkvMainForm>(std::vector<std::string>{},
+                                                std::make_unique<TTestEnvironment>());
+    second->show();
+    testsupport::TModalScript modal;
+    modal.Then([&](QDialog* d) {
+        auto* dlg = qobject_cast<TSpeedKeyDlg*>(d);
+        ASSERT_NE(dlg, nullptr);
+        dlg->KeyEdits[0]->setFocus();
+        dlg->KeyEdits[0]->selectAll();
+        QTest::keyClicks(dlg->KeyEdits[0], "new^M");
+        QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+    });
+    second->Action("EditSpeedBtn")->trigger();
+    const auto key = [&] {
+        std::string v;
+        return win::TIniText(FileText(SettingsFile())).Find("SpeedButton1", "Key0", &v) ? v
+                                                                                        : "<none>";
+    };
+    ASSERT_EQ(key(), "new^M") << "the editor wrote the key at OK";
+    second->close();
+    second.reset();
+    EXPECT_EQ(key(), "new^M");
+    Form->close();
+    EXPECT_EQ(key(), "new^M") << "the first instance's close kept the other's edit";
+}
+
 TEST_F(MainFormKeys, SpeedKeyDialogEditsAllGroupsAndWritesThemOnce) {
     WriteSettings("[SpeedButton3]\r\nLabel1=" + B5("測試") +
                   "\r\nKey1=^[[1m\r\nLabel2=\x81\x40\r\n"

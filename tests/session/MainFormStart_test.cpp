@@ -238,6 +238,11 @@ TEST_F(MainFormStart, EverySettingRoundTripsThroughTheWindow) {
     win::TIniText ini(foreign);
     s.Save(ini);
     ini.Set("Windows", "Ask", "1");
+    // The shown group as the speed-key editor wrote it (the close leaves it).
+    for (int i = 0; i < 12; ++i) {
+        ini.Set("SpeedButton4", "Label" + std::to_string(i), s.SpeedLabels[i]);
+        ini.Set("SpeedButton4", "Key" + std::to_string(i), s.SpeedKeys[i]);
+    }
     TScratchFolder::Write(IniPath(), ini.Text());
 
     Start();

@@ -16,6 +16,8 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/WindowChannel.h"
 #include "session/core/CommandLine.h"
+#include "session/core/DirectoryFile.h"
+#include "session/core/KeysFile.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -270,6 +273,31 @@ TEST_F(Startup, BigSettingsFilesStartAndASignalDuringTheStartEndsItCleanly) {
     EXPECT_EQ(Setting(folder, "Hosts", "h0"), "127.0.0.1") << "what was read is saved";
 }
 
+// A million sites and a million key maps take a while to read; a signal
+// meanwhile ends the program promptly, and neither file is written (both
+// already hold what a start would add: the default site and map).
+TEST_F(Startup, ASignalWhileHugeFilesAreReadEndsItAndWritesNeither) {
+    std::string folder = ProgramCopy("huge");
+    win::TIniText keys, book;
+    session::EnsureDefaultKeyMap(keys);
+    std::mt19937 random(1);
+    session::EnsureDefaultSite(book, session::BuiltInDefaultHosts(), random);
+    std::string keyText = keys.Text(), bookText = book.Text();
+    for (int i = 0; i < 1000000; ++i) {
+        const std::string n = std::to_string(i);
+        keyText += "[map" + n + "]\r\n072-0001(Up)=^[[A\r\n";
+        bookText += "[site" + n + "]\r\nHostname=127.0.0.1\r\nKeyType=map" + n + "\r\n";
+    }
+    TScratchFolder::Write(folder + "Directory.ini", bookText);
+    TScratchFolder::Write(folder + "Keys.ini", keyText);
+    auto p = Run(folder);
+    ASSERT_NE(WaitForWindow(), 0u);
+    p->Signal(SIGTERM);
+    EXPECT_EQ(p->Wait(kWaitMs), 0) << "the signal did not end the start";
+    EXPECT_TRUE(TScratchFolder::Read(folder + "Directory.ini") == bookText) << "the book changed";
+    EXPECT_TRUE(TScratchFolder::Read(folder + "Keys.ini") == keyText) << "the key maps changed";
+}
+
 TEST_F(Startup, OddCommandLinesStartAndCloseCleanly) {
     const std::vector<std::vector<std::string>> lines = {
         {"telnet:;;;"},
@@ -295,9 +323,9 @@ TEST_F(Startup, OddCommandLinesStartAndCloseCleanly) {
 std::string RunToEnd(const std::string& folder, const std::string& args, int* rc,
                      const std::vector<std::string>& env = {}) {
     const std::string out = folder + "printed.txt";
-    TPeerProcess p({"/bin/sh", "-c", "\"$0\" " + args + " >\"$1\" 2>&1",
-                    folder + "BrannocPro", out},
-                   env, false);
+    TPeerProcess p(
+        {"/bin/sh", "-c", "\"$0\" " + args + " >\"$1\" 2>&1", folder + "BrannocPro", out}, env,
+        false);
     *rc = p.Wait(kWaitMs);
     return TScratchFolder::Read(out);
 }

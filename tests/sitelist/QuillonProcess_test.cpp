@@ -9,6 +9,7 @@
 // record and sends it back. Everything lives in a private home.
 #include "QuillonInput.h"
 
+#include "platform/core/WindowChannel.h"
 #include "session/IPC.h"
 #include "session/core/IPCRecord.h"
 #include "sitelist/QuillonForm.h"
@@ -509,6 +510,27 @@ TEST_F(QuillonProcessTest, ASignalWhileTheStartUpBoxIsOpenEndsTheStartCleanly) {
     EXPECT_EQ(Quillon->ReadPeerLine(), "exit");
     EXPECT_EQ(Quillon->Wait(), 0);
     EXPECT_TRUE(fs::is_directory(Prog + "Quillon.txt"));
+}
+
+// A list of a million folders takes a while to read; a signal meanwhile
+// ends the program promptly, and neither the list nor the settings are
+// written.
+TEST_F(QuillonProcessTest, ASignalWhileAHugeListIsReadEndsItAndWritesNothing) {
+    std::string list;
+    for (int i = 0; i < 500000; ++i)
+        list += "/f" + std::to_string(i) + "\r\n-/sub\r\n--//s;127.0.0.1;23;\r\n";
+    PutList(list);
+    fs::copy_file(testpeer::BuiltProgram("Quillon"), Prog + "Quillon");
+    TPeerProcess quillon({Prog + "Quillon"}, {"QT_QPA_PLATFORM=offscreen"});
+    // Findable before the list is read.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!win::FindWindow("TQuillonFrm") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(win::FindWindow("TQuillonFrm"), 0u);
+    quillon.Signal(SIGTERM);
+    EXPECT_EQ(quillon.Wait(20000), 0) << "the signal did not end the start";
+    EXPECT_TRUE(ReadFile(Prog + "Quillon.txt") == list) << "the list was written";
+    EXPECT_FALSE(fs::exists(Prog + "Quillon.ini"));
 }
 
 TEST_F(QuillonProcessTest, DeletingAFolderThatHoldsASubfolderLeavesTheRestAndSavesIt) {

@@ -206,6 +206,12 @@ public:
     TDisplay& operator=(const TDisplay&) = delete;
 
     bool Ok() const { return !Name_.empty(); }
+    // Ends the X server under the programs on it (and the window manager).
+    void EndServer() {
+        Stop(XvfbPid_);
+        Stop(WmPid_);
+        XvfbPid_ = WmPid_ = -1;
+    }
     const std::string& Name() const { return Name_; }
     int Width() const { return Width_; }
     int Height() const { return Height_; }

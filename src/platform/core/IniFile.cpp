@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdint>
 #include <mutex>
-#include <unordered_map>
 
 namespace win {
 namespace {
@@ -129,41 +128,44 @@ int LeadingInt(std::string_view text) {
 
 namespace {
 
-// A name in the form two names that SameProfileName calls equal share:
-// trimmed, ASCII letters in lower case, Big5 pairs as they are.
-std::string FoldName(std::string_view name) {
-    name = Trim(name);
-    std::string out(name);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        auto c = static_cast<unsigned char>(out[i]);
-        if (IsBig5Lead(c) && i + 1 < out.size())
-            ++i;
-        else
-            out[i] = static_cast<char>(FoldAscii(c));
-    }
-    return out;
+std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
 }
+
+// A hash of the name trimmed, ASCII letters folded to lower case and Big5
+// pairs as they are: names that SameProfileName calls equal hash alike.
+std::uint64_t FoldHash(std::string_view name) {
+    name = Trim(name);
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        if (IsBig5Lead(c) && i + 1 < name.size()) {
+            h = (h ^ c) * 0x100000001b3ULL;
+            c = static_cast<unsigned char>(name[++i]);
+        } else {
+            c = FoldAscii(c);
+        }
+        h = (h ^ c) * 0x100000001b3ULL;
+    }
+    return Mix(h ^ name.size());
+}
+
+// Above this many key lines a section gets a key table of its own.
+constexpr std::uint32_t kBigSection = 48;
 
 } // namespace
 
-struct TIniText::TIndex {
-    struct TSection {
-        std::size_t Header = 0;            // the first header line of the name
-        std::size_t End = 0;               // the line after that first section's block
-        bool Repeated = false;             // more sections of the name follow
-        std::vector<std::string> KeyNames; // each once, in file order
-        std::unordered_map<std::string, std::size_t> Keys; // folded name -> first line
-    };
-    std::vector<std::string> SectionNames;              // each once, in file order
-    std::unordered_map<std::string, TSection> Sections; // by folded name
-    std::size_t Last = 0;                               // the last line the index points at
-};
-
-TIniText::TLine TIniText::ParseLine(std::string raw) {
+TIniText::TLine TIniText::Scan(std::uint64_t at, std::uint32_t len) const {
     TLine line;
-    line.Raw = std::move(raw);
-    const std::string_view all(line.Raw);
-    const auto at = [&](std::string_view part) {
+    line.At = at;
+    line.Len = len;
+    const std::string_view all = Raw(line);
+    const auto rel = [&](std::string_view part) {
         return static_cast<std::uint32_t>(part.data() - all.data());
     };
     std::string_view t = Trim(all);
@@ -176,7 +178,7 @@ TIniText::TLine TIniText::ParseLine(std::string raw) {
         if (close != std::string_view::npos) body = body.substr(0, close);
         body = Trim(body);
         line.Kind = TKind::Section;
-        line.NameAt = at(body);
+        line.NameAt = rel(body);
         line.NameLen = static_cast<std::uint32_t>(body.size());
         return line;
     }
@@ -187,203 +189,305 @@ TIniText::TLine TIniText::ParseLine(std::string raw) {
     if (name.empty()) return line;
     std::string_view value = Unquote(Trim(t.substr(eq + 1)));
     line.Kind = TKind::Key;
-    line.NameAt = at(name);
+    line.NameAt = rel(name);
     line.NameLen = static_cast<std::uint32_t>(name.size());
-    line.ValueAt = value.empty() ? 0 : at(value);
+    line.ValueAt = value.empty() ? 0 : rel(value);
     line.ValueLen = static_cast<std::uint32_t>(value.size());
     return line;
 }
 
+// A new or rewritten line: its bytes go to the end of the store.
+TIniText::TLine TIniText::Append(std::string_view raw) {
+    const std::uint64_t at = FBytes.size();
+    FBytes += raw;
+    return Scan(at, static_cast<std::uint32_t>(raw.size()));
+}
+
+std::string_view TIniText::SectionName(std::uint32_t block) const {
+    return Name(Blocks[block].Lines.front());
+}
+
+void TIniText::Put(TTable& table, const TSlot& slot) {
+    if ((table.Used + 1) * 2 > table.Slots.size()) {
+        // Grow (or sweep out removed slots) keeping the load under a half.
+        std::size_t live = 0;
+        for (const TSlot& s : table.Slots)
+            live += s.Block < kDead;
+        std::size_t size = 16;
+        while (size < (live + 1) * 4)
+            size *= 2;
+        std::vector<TSlot> old = std::move(table.Slots);
+        table.Slots.assign(size, TSlot{});
+        table.Used = 0;
+        for (const TSlot& s : old)
+            if (s.Block < kDead) Put(table, s);
+    }
+    const std::size_t mask = table.Slots.size() - 1;
+    std::size_t i = slot.Hash & mask;
+    while (table.Slots[i].Block != kNone && table.Slots[i].Block != kDead)
+        i = (i + 1) & mask;
+    if (table.Slots[i].Block == kNone) ++table.Used;
+    table.Slots[i] = slot;
+}
+
+std::uint32_t TIniText::FindSection(std::string_view section) const {
+    const auto& slots = FSections.Slots;
+    if (slots.empty()) return kNone;
+    const std::uint64_t h = FoldHash(section);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = h & mask; slots[i].Block != kNone; i = (i + 1) & mask)
+        if (slots[i].Block != kDead && slots[i].Hash == h &&
+            SameProfileName(SectionName(slots[i].Block), section))
+            return slots[i].Block;
+    return kNone;
+}
+
+// The first line of the key in the blocks of the name that starts at first.
+TIniText::TAt TIniText::FindKey(std::uint32_t first, std::string_view key) const {
+    key = Trim(key);
+    auto big = FBigSections.find(first);
+    if (big != FBigSections.end()) {
+        const auto& slots = big->second.Slots;
+        const std::uint64_t h = FoldHash(key);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = h & mask; slots[i].Block != kNone; i = (i + 1) & mask) {
+            const TSlot& s = slots[i];
+            if (s.Block != kDead && s.Hash == h &&
+                SameProfileName(Name(Blocks[s.Block].Lines[s.Line]), key))
+                return {s.Block, s.Line};
+        }
+        return {};
+    }
+    for (std::uint32_t b = first; b != kNone; b = Blocks[b].Next) {
+        const auto& lines = Blocks[b].Lines;
+        for (std::uint32_t i = 1; i < lines.size(); ++i)
+            if (lines[i].Kind == TKind::Key && lines[i].NameLen == key.size() &&
+                SameProfileName(Name(lines[i]), key))
+                return {b, i};
+    }
+    return {};
+}
+
+// Indexes a new block whose first line is its header: the first of its name,
+// or chained after the last block of that name.
+void TIniText::AddSection(std::uint32_t block) {
+    const std::string_view name = SectionName(block);
+    const std::uint32_t first = FindSection(name);
+    if (first == kNone) {
+        Blocks[block].Head = Blocks[block].Last = block;
+        Put(FSections, TSlot{FoldHash(name), block, 0});
+        return;
+    }
+    Blocks[block].Head = first;
+    Blocks[Blocks[first].Last].Next = block;
+    Blocks[first].Last = block;
+}
+
+// Counts the key lines of the name's blocks and gives the name a key table
+// of its own when they are many (dropping it when they are few).
+void TIniText::IndexKeys(std::uint32_t first) {
+    FBigSections.erase(first);
+    std::uint32_t count = 0;
+    for (std::uint32_t b = first; b != kNone; b = Blocks[b].Next)
+        for (const TLine& l : Blocks[b].Lines)
+            count += l.Kind == TKind::Key;
+    Blocks[first].KeyLines = count;
+    if (count <= kBigSection) return;
+    TTable table;
+    for (std::uint32_t b = first; b != kNone; b = Blocks[b].Next) {
+        const auto& lines = Blocks[b].Lines;
+        for (std::uint32_t i = 1; i < lines.size(); ++i) {
+            if (lines[i].Kind != TKind::Key) continue;
+            // The first line of a name is the one found: later ones are not
+            // entered.
+            const std::string_view name = Name(lines[i]);
+            const std::uint64_t h = FoldHash(name);
+            bool seen = false;
+            if (!table.Slots.empty()) {
+                const std::size_t mask = table.Slots.size() - 1;
+                for (std::size_t k = h & mask; table.Slots[k].Block != kNone && !seen;
+                     k = (k + 1) & mask) {
+                    const TSlot& s = table.Slots[k];
+                    seen =
+                        s.Hash == h && SameProfileName(Name(Blocks[s.Block].Lines[s.Line]), name);
+                }
+            }
+            if (!seen) Put(table, TSlot{h, b, i});
+        }
+    }
+    FBigSections.emplace(first, std::move(table));
+}
+
 void TIniText::Parse(std::string_view bytes) {
-    Lines.clear();
-    Changed();
+    FBytes.assign(bytes);
+    Blocks.assign(1, TBlock{});
+    FSections = {};
+    FBigSections.clear();
+    ++FIndexBuilds;
+    std::vector<std::uint32_t> big; // first blocks whose names have many keys
+    const auto add = [&](std::size_t start, std::size_t end) {
+        TLine l = Scan(start, static_cast<std::uint32_t>(end - start));
+        if (l.Kind == TKind::Section) {
+            // A finished block keeps no spare room: most sections are small.
+            Blocks.back().Lines.shrink_to_fit();
+            Blocks.emplace_back();
+            Blocks.back().Lines.push_back(l);
+            AddSection(static_cast<std::uint32_t>(Blocks.size() - 1));
+            return;
+        }
+        TBlock& block = Blocks.back();
+        block.Lines.push_back(l);
+        if (l.Kind == TKind::Key && block.Head != kNone &&
+            ++Blocks[block.Head].KeyLines == kBigSection + 1)
+            big.push_back(block.Head);
+    };
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", start);
         if (end == std::string_view::npos) {
-            Lines.push_back(ParseLine(std::string(bytes.substr(start))));
+            add(start, bytes.size());
             break;
         }
-        Lines.push_back(ParseLine(std::string(bytes.substr(start, end - start))));
+        add(start, end);
         start = end + 1;
         if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
     }
+    Blocks.back().Lines.shrink_to_fit();
+    Blocks.shrink_to_fit();
+    for (std::uint32_t first : big)
+        IndexKeys(first);
 }
 
 std::string TIniText::Text() const {
     std::size_t size = 0;
-    for (const auto& l : Lines)
-        size += l.Raw.size() + 2;
+    for (const auto& b : Blocks)
+        for (const auto& l : b.Lines)
+            size += l.Len + 2;
     std::string out;
     out.reserve(size);
-    for (const auto& l : Lines) {
-        out += l.Raw;
-        out += "\r\n";
-    }
+    for (const auto& b : Blocks)
+        for (const auto& l : b.Lines) {
+            out += Raw(l);
+            out += "\r\n";
+        }
     return out;
 }
 
-const TIniText::TIndex& TIniText::Index() const {
-    if (FIndex) return *FIndex;
-    auto idx = std::make_shared<TIndex>();
-    ++FIndexBuilds;
-    TIndex::TSection* cur = nullptr;
-    TIndex::TSection* first = nullptr; // a first section whose end is not yet seen
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
-        const TLine& l = Lines[i];
-        if (l.Kind == TKind::Section) {
-            if (first) first->End = i;
-            first = nullptr;
-            auto [it, fresh] = idx->Sections.try_emplace(FoldName(l.Name()));
-            if (!fresh) it->second.Repeated = true;
-            if (fresh) {
-                it->second.Header = i;
-                idx->SectionNames.emplace_back(l.Name());
-                first = &it->second;
-            }
-            cur = &it->second;
-            idx->Last = i;
-        } else if (cur && l.Kind == TKind::Key) {
-            if (cur->Keys.try_emplace(FoldName(l.Name()), i).second) {
-                cur->KeyNames.emplace_back(l.Name());
-                idx->Last = i;
-            }
-        }
-    }
-    if (first) first->End = Lines.size();
-    FIndex = std::move(idx);
-    return *FIndex;
-}
-
-// A line was inserted at `at` inside the first section of `folded`: every
-// line number at or after it moves down by one.
-void TIniText::Inserted(std::size_t at, std::string_view folded) {
-    TIndex& idx = *FIndex;
-    auto& into = idx.Sections.find(std::string(folded))->second;
-    if (at <= idx.Last) {
-        for (auto& [name, sec] : idx.Sections) {
-            if (sec.Header >= at) ++sec.Header;
-            if (&sec != &into && sec.End > at) ++sec.End;
-            for (auto& [key, line] : sec.Keys)
-                if (line >= at) ++line;
-        }
-        ++idx.Last;
-    }
-    ++into.End;
-}
-
 bool TIniText::Find(std::string_view section, std::string_view key, std::string* value) const {
-    const TIndex& idx = Index();
-    auto sec = idx.Sections.find(FoldName(section));
-    if (sec == idx.Sections.end()) return false;
-    auto k = sec->second.Keys.find(FoldName(key));
-    if (k == sec->second.Keys.end()) return false;
-    if (value) *value = std::string(Lines[k->second].Value());
+    const std::uint32_t first = FindSection(section);
+    if (first == kNone) return false;
+    const TAt at = FindKey(first, key);
+    if (at.Block == kNone) return false;
+    if (value) *value = std::string(Value(Blocks[at.Block].Lines[at.Line]));
     return true;
 }
 
 std::vector<std::string> TIniText::Sections() const {
-    return Index().SectionNames;
+    std::vector<std::string> out;
+    for (std::uint32_t b = 1; b < Blocks.size(); ++b)
+        if (Blocks[b].Head == b) out.emplace_back(SectionName(b));
+    return out;
 }
 
 std::vector<std::string> TIniText::Keys(std::string_view section) const {
-    const TIndex& idx = Index();
-    auto sec = idx.Sections.find(FoldName(section));
-    return sec == idx.Sections.end() ? std::vector<std::string>{} : sec->second.KeyNames;
+    std::vector<std::string> out;
+    const std::uint32_t first = FindSection(section);
+    for (std::uint32_t b = first; b != kNone; b = Blocks[b].Next) {
+        const auto& lines = Blocks[b].Lines;
+        for (std::uint32_t i = 1; i < lines.size(); ++i) {
+            if (lines[i].Kind != TKind::Key) continue;
+            // Each name once: where its first line is this very line.
+            const TAt at = FindKey(first, Name(lines[i]));
+            if (at.Block == b && at.Line == i) out.emplace_back(Name(lines[i]));
+        }
+    }
+    return out;
 }
 
 bool TIniText::HasSection(std::string_view section) const {
-    return Index().Sections.count(FoldName(section)) != 0;
+    return FindSection(section) != kNone;
 }
 
 void TIniText::Set(std::string_view section, std::string_view key, std::string_view value) {
     std::string k = CleanName(key);
     if (k.empty() || k.find('=') != std::string::npos || k.front() == '[' || k.front() == ';')
         throw EIniFileException("invalid key name \"" + k + "\"");
-    std::string v = CleanValue(value);
-    std::string s = CleanName(section);
+    const std::string v = CleanValue(value);
+    const std::string s = CleanName(section);
 
-    Index();
-    // Copies of a text share their index until one of them changes.
-    if (FIndex.use_count() > 1) FIndex = std::make_shared<TIndex>(*FIndex);
-    const std::string fs = FoldName(s);
-    auto sec = FIndex->Sections.find(fs);
-    if (sec != FIndex->Sections.end()) {
-        auto& info = sec->second;
-        const std::string fk = FoldName(k);
-        auto it = info.Keys.find(fk);
-        if (it != info.Keys.end()) {
+    std::uint32_t first = FindSection(s);
+    if (first != kNone) {
+        const TAt at = FindKey(first, k);
+        if (at.Block != kNone) {
             // Same name, same place: the index stays as it is.
-            TLine& l = Lines[it->second];
-            l = ParseLine(std::string(l.Name()) + "=" + v);
+            TLine& l = Blocks[at.Block].Lines[at.Line];
+            l = Append(std::string(Name(l)) + "=" + v);
             return;
         }
         // A new key goes after the last non-blank line of the first section
         // of that name, ahead of the blank lines that separate it from the
-        // next.
-        std::size_t pos = info.End;
-        while (pos > info.Header + 1 && Trim(Lines[pos - 1].Raw).empty())
+        // next; only those blank lines move.
+        auto& lines = Blocks[first].Lines;
+        std::size_t pos = lines.size();
+        while (pos > 1 && Trim(Raw(lines[pos - 1])).empty())
             --pos;
-        Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(pos), ParseLine(k + "=" + v));
-        if (info.Repeated) {
-            // The key's place among those of the later sections of the name
-            // is for a fresh index to find.
-            Changed();
-            return;
-        }
-        Inserted(pos, fs);
-        info.Keys.emplace(fk, pos);
-        info.KeyNames.push_back(k);
-        FIndex->Last = std::max(FIndex->Last, pos);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pos), Append(k + "=" + v));
+        auto big = FBigSections.find(first);
+        if (big != FBigSections.end())
+            Put(big->second, TSlot{FoldHash(k), first, static_cast<std::uint32_t>(pos)});
+        if (++Blocks[first].KeyLines == kBigSection + 1) IndexKeys(first);
         return;
     }
-    if (!Lines.empty() && !Trim(Lines.back().Raw).empty()) Lines.push_back(ParseLine(""));
-    Lines.push_back(ParseLine("[" + s + "]"));
-    Lines.push_back(ParseLine(k + "=" + v));
-    Changed();
+    auto& tail = Blocks.back().Lines;
+    if (!tail.empty() && !Trim(Raw(tail.back())).empty()) tail.push_back(Append(""));
+    Blocks.emplace_back();
+    first = static_cast<std::uint32_t>(Blocks.size() - 1);
+    Blocks.back().Lines.push_back(Append("[" + s + "]"));
+    Blocks.back().Lines.push_back(Append(k + "=" + v));
+    AddSection(first);
+    Blocks[first].KeyLines = 1;
 }
 
 bool TIniText::DeleteKey(std::string_view section, std::string_view key) {
-    const std::string fk = FoldName(key);
-    return DeleteKeys(section, [&](std::string_view name) { return FoldName(name) == fk; }) > 0;
+    return DeleteKeys(section, [&](std::string_view name) { return SameProfileName(name, key); }) >
+           0;
 }
 
 std::size_t TIniText::DeleteKeys(std::string_view section,
                                  const std::function<bool(std::string_view)>& drop) {
-    const std::string fs = FoldName(section);
-    bool in = false;
+    const std::uint32_t first = FindSection(section);
+    if (first == kNone) return 0;
     std::size_t removed = 0;
-    std::vector<TLine> kept;
-    kept.reserve(Lines.size());
-    for (auto& l : Lines) {
-        if (l.Kind == TKind::Section) in = FoldName(l.Name()) == fs;
-        if (in && l.Kind == TKind::Key && drop(l.Name())) {
-            ++removed;
-            continue;
-        }
-        kept.push_back(std::move(l));
+    for (std::uint32_t b = first; b != kNone; b = Blocks[b].Next) {
+        auto& lines = Blocks[b].Lines;
+        const auto end = std::remove_if(lines.begin() + 1, lines.end(), [&](const TLine& l) {
+            return l.Kind == TKind::Key && drop(Name(l));
+        });
+        removed += static_cast<std::size_t>(lines.end() - end);
+        lines.erase(end, lines.end());
     }
-    Lines = std::move(kept);
-    if (removed) Changed();
+    if (removed) IndexKeys(first);
     return removed;
 }
 
 bool TIniText::EraseSection(std::string_view section) {
-    const std::string fs = FoldName(section);
-    bool in = false, removed = false;
-    std::vector<TLine> kept;
-    kept.reserve(Lines.size());
-    for (auto& l : Lines) {
-        if (l.Kind == TKind::Section) in = FoldName(l.Name()) == fs;
-        if (in) {
-            removed = true;
-            continue;
-        }
-        kept.push_back(std::move(l));
+    const std::uint32_t first = FindSection(section);
+    if (first == kNone) return false;
+    FBigSections.erase(first);
+    auto& slots = FSections.Slots;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = FoldHash(section) & mask; slots[i].Block != kNone; i = (i + 1) & mask)
+        if (slots[i].Block == first) slots[i].Block = kDead;
+    for (std::uint32_t b = first; b != kNone;) {
+        const std::uint32_t next = Blocks[b].Next;
+        Blocks[b] = TBlock{};
+        b = next;
     }
-    Lines = std::move(kept);
-    if (removed) Changed();
-    return removed;
+    // Emptied blocks at the end go; those in the middle stay empty (no
+    // index entry points at them).
+    while (Blocks.size() > 1 && Blocks.back().Lines.empty())
+        Blocks.pop_back();
+    return true;
 }
 
 // ---- TIniFile ---------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace win {
@@ -50,9 +51,9 @@ public:
     // The file's bytes, every line ended by CR LF.
     std::string Text() const;
 
-    // Look-ups go through an index of sections and keys that the first one
-    // builds, so reading every key of a file of N lines costs O(N), not
-    // O(N^2). Finds a key; sections that share a name read as one.
+    // Sections and keys are indexed as the text is parsed, so reading every
+    // key of a file costs O(N). Finds a key; sections that share a name read
+    // as one.
     bool Find(std::string_view section, std::string_view key, std::string* value) const;
     std::vector<std::string> Sections() const;
     std::vector<std::string> Keys(std::string_view section) const;
@@ -63,38 +64,80 @@ public:
     // needed. CR, LF and NUL in names and values become blanks so one write
     // can never add lines. Throws EIniFileException for a key name that
     // cannot be written (empty, or holding "=", or starting with "[" or ";").
+    // Costs the same however big the file is (amortised): a new key moves
+    // only the blank lines that end its section.
     void Set(std::string_view section, std::string_view key, std::string_view value);
     // Removes every line of the key; false when it was not there.
     bool DeleteKey(std::string_view section, std::string_view key);
     // Removes every line of every key of the section for which drop(name)
-    // is true, in one pass; returns how many lines went.
+    // is true; returns how many lines went. Costs the section's size.
     std::size_t DeleteKeys(std::string_view section,
                            const std::function<bool(std::string_view)>& drop);
     // Removes every section of that name with its lines; false when none.
     bool EraseSection(std::string_view section);
 
-    // How many times the index was built (tests count the scans).
+    // How many times the index was built from the whole text (tests count
+    // the scans): once per parse.
     int IndexBuilds() const { return FIndexBuilds; }
 
 private:
     enum class TKind : unsigned char { Other, Section, Key };
-    // One line as it stands in the file; the trimmed name and the trimmed,
-    // unquoted value are spans of it.
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // One line as it stands in the file: its bytes lie in FBytes; the
+    // trimmed name and the trimmed, unquoted value are spans of them.
     struct TLine {
-        std::string Raw;
-        std::uint32_t NameAt = 0, NameLen = 0, ValueAt = 0, ValueLen = 0;
+        std::uint64_t At = 0;
+        std::uint32_t Len = 0, NameAt = 0, NameLen = 0, ValueAt = 0, ValueLen = 0;
         TKind Kind = TKind::Other;
-        std::string_view Name() const { return std::string_view(Raw).substr(NameAt, NameLen); }
-        std::string_view Value() const { return std::string_view(Raw).substr(ValueAt, ValueLen); }
     };
-    struct TIndex;
-    static TLine ParseLine(std::string raw);
-    const TIndex& Index() const;
-    void Changed() { FIndex.reset(); }
-    void Inserted(std::size_t at, std::string_view foldedSection);
-    std::vector<TLine> Lines;
-    mutable std::shared_ptr<TIndex> FIndex;
-    mutable int FIndexBuilds = 0;
+    // The lines from one section header up to the next (block 0: the lines
+    // before the first header). Blocks of one name are chained in file order.
+    struct TBlock {
+        std::vector<TLine> Lines;
+        std::uint32_t Head = kNone; // the first block of the name (kNone: block 0, or erased)
+        std::uint32_t Next = kNone; // the next block of the same name
+        std::uint32_t Last = kNone; // in the first block: the chain's last
+        std::uint32_t KeyLines = 0; // in the first block: key lines of the chain
+    };
+    // A slot of an open-addressing table: sections by name (Line unused),
+    // and the keys of a big section by name, each pointing at the first line
+    // of the name.
+    struct TSlot {
+        std::uint64_t Hash = 0;
+        std::uint32_t Block = kNone; // kNone: free; kDead: removed
+        std::uint32_t Line = 0;
+    };
+    static constexpr std::uint32_t kDead = 0xFFFFFFFEu;
+    struct TTable {
+        std::vector<TSlot> Slots;
+        std::size_t Used = 0; // live and removed slots
+    };
+    // A key's place; Block == kNone when there is none.
+    struct TAt {
+        std::uint32_t Block = kNone, Line = 0;
+    };
+
+    std::string_view Raw(const TLine& l) const {
+        return std::string_view(FBytes).substr(l.At, l.Len);
+    }
+    std::string_view Name(const TLine& l) const { return Raw(l).substr(l.NameAt, l.NameLen); }
+    std::string_view Value(const TLine& l) const { return Raw(l).substr(l.ValueAt, l.ValueLen); }
+    std::string_view SectionName(std::uint32_t block) const;
+    TLine Scan(std::uint64_t at, std::uint32_t len) const;
+    TLine Append(std::string_view raw);
+    std::uint32_t FindSection(std::string_view section) const;
+    TAt FindKey(std::uint32_t first, std::string_view key) const;
+    void AddSection(std::uint32_t block);
+    void IndexKeys(std::uint32_t first);
+    static void Put(TTable& table, const TSlot& slot);
+
+    std::string FBytes;
+    std::vector<TBlock> Blocks{1};
+    TTable FSections;
+    // Sections of many keys have a key table of their own (by first block);
+    // a small one is searched line by line, which is quicker there.
+    std::unordered_map<std::uint32_t, TTable> FBigSections;
+    int FIndexBuilds = 0;
 };
 
 // A profile file by name, in the shape the forms use. Reading never fails

@@ -351,8 +351,10 @@ void TMainSettings::Load(const win::TIniText& ini, const TSettingsEnvironment& e
 }
 
 void TMainSettings::Save(win::TIniText& ini) const {
+    // The shown group's number only: the groups' labels and keys belong to
+    // the speed-key editor, which writes them when its changes are taken (a
+    // second instance may have done so since this one read them).
     WriteKeys(ini, *this, MainSettingsKeys);
-    SaveSpeedGroup(ini);
 }
 
 void TMainSettings::SaveSpeedGroup(win::TIniText& ini) const {

@@ -178,6 +178,163 @@ TEST(IniText, ChangesKeepLookUpsEqualToAFreshRead) {
     EXPECT_FALSE(copy.HasSection("c"));
 }
 
+namespace {
+
+// The file as one list of lines, every operation a scan of all of them: the
+// way keys were set one at a time before the index, kept here as the
+// reference for the bytes a change must give.
+struct TLineByLine {
+    Strings Lines;
+    explicit TLineByLine(const std::string& bytes) {
+        std::size_t start = 0;
+        while (start < bytes.size()) {
+            std::size_t end = bytes.find_first_of("\r\n", start);
+            if (end == std::string::npos) end = bytes.size();
+            Lines.push_back(bytes.substr(start, end - start));
+            start = end + 1;
+            if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() &&
+                bytes[start] == '\n')
+                ++start;
+        }
+    }
+    static std::string Trimmed(std::string s) {
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+            s.pop_back();
+        std::size_t i = s.find_first_not_of(" \t");
+        return i == std::string::npos ? std::string() : s.substr(i);
+    }
+    // The section name of a header line, or nothing.
+    static bool Header(const std::string& line, std::string* name) {
+        std::string t = Trimmed(line);
+        if (t.empty() || t[0] != '[') return false;
+        t = t.substr(1);
+        if (auto close = t.rfind(']'); close != std::string::npos) t = t.substr(0, close);
+        *name = Trimmed(t);
+        return true;
+    }
+    static bool KeyName(const std::string& line, std::string* name) {
+        std::string t = Trimmed(line);
+        if (t.empty() || t[0] == ';' || t[0] == '[') return false;
+        auto eq = t.find('=');
+        if (eq == std::string::npos) return false;
+        *name = Trimmed(t.substr(0, eq));
+        return !name->empty();
+    }
+    // Calls f(index, name) for every key line of sections of that name.
+    template <class F> void EachKey(const std::string& section, F f) const {
+        bool in = false;
+        std::string name;
+        for (std::size_t i = 0; i < Lines.size(); ++i) {
+            if (Header(Lines[i], &name))
+                in = SameProfileName(name, section);
+            else if (in && KeyName(Lines[i], &name) && f(i, name))
+                return;
+        }
+    }
+    void Set(const std::string& section, const std::string& key, const std::string& value) {
+        bool done = false;
+        EachKey(section, [&](std::size_t i, const std::string& name) {
+            if (!SameProfileName(name, key)) return false;
+            Lines[i] = name + "=" + value;
+            return done = true;
+        });
+        if (done) return;
+        std::string name;
+        for (std::size_t h = 0; h < Lines.size(); ++h) {
+            if (!Header(Lines[h], &name) || !SameProfileName(name, section)) continue;
+            std::size_t end = h + 1;
+            while (end < Lines.size() && !Header(Lines[end], &name))
+                ++end;
+            while (end > h + 1 && Trimmed(Lines[end - 1]).empty())
+                --end;
+            Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + value);
+            return;
+        }
+        if (!Lines.empty() && !Trimmed(Lines.back()).empty()) Lines.push_back("");
+        Lines.push_back("[" + section + "]");
+        Lines.push_back(key + "=" + value);
+    }
+    void DeleteKey(const std::string& section, const std::string& key) {
+        std::vector<std::size_t> gone;
+        EachKey(section, [&](std::size_t i, const std::string& name) {
+            if (SameProfileName(name, key)) gone.push_back(i);
+            return false;
+        });
+        for (auto it = gone.rbegin(); it != gone.rend(); ++it)
+            Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(*it));
+    }
+    std::string Text() const {
+        std::string out;
+        for (const auto& l : Lines)
+            out += l + "\r\n";
+        return out;
+    }
+};
+
+} // namespace
+
+// Thousands of changes on a big file with comments, odd blanks, unknown keys,
+// repeated and case-varied section names give byte for byte what setting the
+// keys one at a time gave: same order, new keys where they were appended.
+TEST(IniText, ManySetsOnABigFileGiveTheBytesOfOneAtATime) {
+    std::string bytes = "; written by hand\r\nloose=before any section\r\n\r\n";
+    for (int i = 0; i < 1000; ++i) {
+        const std::string n = std::to_string(i);
+        bytes += (i % 7 == 0 ? "  [ Site" : "[Site") + n + (i % 7 == 0 ? " ]  \n" : "]\r\n");
+        bytes += "Hostname = h" + n + "\r\n; a comment\r\nUnknown.Key=\"" + n + "\"\r\n";
+        if (i % 3 == 0) bytes += "Check=1\r\n";
+        if (i % 5 == 0) bytes += "\r\n  \r\n";
+        if (i % 11 == 0) bytes += "[site" + std::to_string(i / 2) + "]\r\nExtra=x\r\nCheck=0\r\n";
+    }
+    // A section of many keys, in two parts (its keys are looked up through
+    // a table of their own).
+    bytes += "[Hosts]\r\n";
+    for (int i = 0; i < 60; ++i)
+        bytes += "h" + std::to_string(i) + "=host" + std::to_string(i) + "\r\n";
+    bytes += "\r\n[Other]\r\nx=1\r\n[hosts]\r\nh5=again\r\nh70=later\r\n";
+    bytes += "trailing line without end";
+    TIniText fast(bytes);
+    TLineByLine slow(bytes);
+    unsigned r = 11;
+    auto next = [&](unsigned n) { return ((r = r * 1103515245 + 12345) >> 16) % n; };
+    const Strings keys = {"Check", "HOSTNAME", "Port", "unknown.key", "New"};
+    for (int step = 0; step < 6000; ++step) {
+        const unsigned site = next(1100);
+        const bool hosts = next(4) == 0;
+        const std::string section =
+            hosts ? "HOSTS" : (next(2) ? "SITE" : "site") + std::to_string(site);
+        const std::string key = hosts ? "H" + std::to_string(next(120))
+                                      : keys[next(static_cast<unsigned>(keys.size()))];
+        const std::string value = std::to_string(step);
+        if (next(50) == 0) {
+            fast.DeleteKey(section, key);
+            slow.DeleteKey(section, key);
+        } else {
+            fast.Set(section, key, value);
+            slow.Set(section, key, value);
+        }
+        if (step % 1000 == 0) {
+            ASSERT_EQ(fast.Text(), slow.Text()) << step;
+        }
+    }
+    ASSERT_EQ(fast.Text(), slow.Text());
+    EXPECT_EQ(fast.IndexBuilds(), 1) << "no change scanned the whole text again";
+    const TIniText fresh(fast.Text());
+    EXPECT_EQ(fast.Sections(), fresh.Sections());
+    for (int i = 0; i < 120; ++i) {
+        std::string a, b;
+        EXPECT_EQ(fast.Find("hosts", "h" + std::to_string(i), &a),
+                  fresh.Find("Hosts", "H" + std::to_string(i), &b));
+        EXPECT_EQ(a, b) << i;
+    }
+    for (const auto& s : {"Site0", "site7", "SITE1099", "site500", "hosts"}) {
+        EXPECT_EQ(fast.Keys(s), fresh.Keys(s)) << s;
+        std::string a, b;
+        EXPECT_EQ(fast.Find(s, "check", &a), fresh.Find(s, "check", &b)) << s;
+        EXPECT_EQ(a, b) << s;
+    }
+}
+
 TEST(IniText, DeleteKeysRemovesTheChosenKeysOfASectionInOnePass) {
     TIniText t("[Hosts]\r\nh0=a\r\nh1=b\r\nH2=c\r\n[Other]\r\nh1=z\r\n[hosts]\r\nh1=d\r\n");
     EXPECT_EQ(t.DeleteKeys("HOSTS", [](std::string_view k) { return k != "h0"; }), 3u);

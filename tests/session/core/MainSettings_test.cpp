@@ -256,11 +256,15 @@ TEST(MainSettings, EveryKeyRoundTrips) {
     s.Save(ini);
     TMainSettings back;
     back.Load(ini, Env());
+    // The speed-key groups are the editor's to write, not the close's.
+    s.SpeedLabels = {};
+    s.SpeedKeys = {};
     EXPECT_EQ(back, s);
     EXPECT_EQ(Value(ini, "Windows", "ClearBeepInterval"), "7");
     EXPECT_EQ(Value(ini, "Windows", "Color"), "-2147483643");
     EXPECT_EQ(Value(ini, "Windows", "Ask"), "<missing>");
-    EXPECT_EQ(Value(ini, "SpeedButton3", "Label0"), win::Utf8ToBig5("回覆"));
+    EXPECT_EQ(Value(ini, "SpeedButton", "KeyGroup"), "3");
+    EXPECT_EQ(Value(ini, "SpeedButton3", "Label0"), "<missing>");
 }
 
 // A value of the key's field other than its default (and, by idx, other than
@@ -315,8 +319,10 @@ TEST(MainSettings, EveryKeyOfTheTableRoundTripsAwayFromItsDefault) {
         SetAwayFromDefault(speed[i], i);
     keys.insert(keys.end(), speed.begin(), speed.end());
 
+    // The close writes the main table; the speed-key editor writes the group.
     win::TIniText ini;
     s.Save(ini);
+    s.SaveSpeedGroup(ini);
     const win::TIniText saved(ini.Text());
     std::set<std::pair<std::string, std::string>> seen;
     for (const TMainKey& k : keys) {
@@ -334,7 +340,9 @@ TEST(MainSettings, EveryKeyOfTheTableRoundTripsAwayFromItsDefault) {
 
 TEST(MainSettings, SavedBytesStayAsTheyWere) {
     // What the program wrote for the default and for a changed struct into an
-    // empty file, keys in their order; loading them back gives the struct.
+    // empty file, keys in their order; loading them back gives the struct
+    // (the speed-key groups are the editor's to write, so they read as
+    // their defaults).
     const std::pair<const char*, TMainSettings> cases[] = {
         {"settings/Brannoc-default.ini", TMainSettings(Env())},
         {"settings/Brannoc-changed.ini", Changed()},
@@ -348,6 +356,10 @@ TEST(MainSettings, SavedBytesStayAsTheyWere) {
         back.Load(win::TIniText(TScratchFolder::Read(FixturePath(file))), Env());
         TMainSettings want = s;
         want.Ask = false; // only the start-up offer writes it
+        TMainSettings unwritten;
+        unwritten.LoadSpeedGroup(win::TIniText{});
+        want.SpeedLabels = unwritten.SpeedLabels;
+        want.SpeedKeys = unwritten.SpeedKeys;
         EXPECT_EQ(back, want);
     }
 }
