@@ -494,7 +494,16 @@ bool TkvMainForm::LineLocked() const {
 }
 
 void TkvMainForm::DefaultFocus(bool lineLock) {
-    if (!isActiveWindow()) return;
+    if (!isActiveWindow()) {
+        // Nothing moves now (a question may be open); but the focus the
+        // window takes back when it is active again is the current
+        // session's, not that of a closed or another session.
+        TConnection* s = Sessions.Current();
+        QWidget* back = focusWidget();
+        if (s && s->IsConnected() && !lineLock && (!back || dynamic_cast<TConnection*>(back)))
+            s->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (!Sessions.empty()) {
         if (CurrentSession < 0) {
             // Sessions without a current one: a broken invariant, reported
