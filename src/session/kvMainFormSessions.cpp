@@ -657,9 +657,10 @@ void TkvMainForm::ListAutoScroll() {
 
 void TkvMainForm::BmpListBoxDragCancel() {
     ListAutoScrollTimer->stop();
-    // The press selected the dragged row; the lists show the current
-    // session again.
+    // The press selected the dragged row and took the keys; the lists show
+    // the current session again and the keys go back to it.
     SelectSessionInLists(CurrentSession);
+    DefaultFocus(false);
 }
 
 void TkvMainForm::BmpListBoxDragDrop() {
@@ -677,7 +678,8 @@ void TkvMainForm::BmpListBoxDragDrop() {
 }
 
 // The dragged session moves to its new row and tab and is the current
-// one: pressing on its row chose it.
+// one: pressing on its row chose it. The keys go back to it, as after a
+// click on its row.
 void TkvMainForm::MoveSession(int from, int to) {
     TConnection* s = Sessions[from];
     if (!s) return;
@@ -693,6 +695,7 @@ void TkvMainForm::MoveSession(int from, int to) {
         MoveCurrentToFront();
     } else {
         SelectSessionInLists(to);
+        DefaultFocus(false);
     }
 }
 

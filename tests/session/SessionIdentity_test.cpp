@@ -198,6 +198,30 @@ TEST_F(SessionIdentity, AfterADragClosingTheCurrentSessionShowsTheOneUsedBeforeI
     EXPECT_TRUE(TypeReaches("two", conns[1]));
 }
 
+// The main window passes its activation on to every session window in it
+// (after any dialog, or when the user comes back to it): that is no use of
+// those sessions, and the next close still shows the one used before.
+TEST_F(SessionIdentity, ComingBackFromADialogLeavesTheOrderOfUseAlone) {
+    Form->Settings.Remove = true;
+    std::vector<int> conns;
+    for (int i = 0; i < 4; ++i)
+        conns.push_back(Open());
+    QPointer<TConnection> s3 = S(2);
+    for (Qt::Key k : {Qt::Key_1, Qt::Key_3, Qt::Key_2, Qt::Key_4})
+        Key(k, Qt::AltModifier);
+    Key(Qt::Key_D, Qt::AltModifier); // 4 closes, 2 is shown
+    ASSERT_EQ(Form->Sessions.size(), 3u);
+    testsupport::TModalScript modal;
+    modal.Ok();
+    EXPECT_TRUE(sessiontest::ChooseMenuItem(*Form, Form->Action(QStringLiteral("About"))));
+    Reactivate();
+    Key(Qt::Key_D, Qt::AltModifier); // 2 closes
+    ASSERT_EQ(Form->Sessions.size(), 2u);
+    EXPECT_EQ(S(Form->CurrentSession), s3.data()) << "3 was used before 2";
+    EXPECT_TRUE(Shown(s3));
+    EXPECT_TRUE(TypeReaches("three", conns[2]));
+}
+
 // A refused connect is retried every second; what the user types into the
 // host box meanwhile stays there.
 TEST_F(SessionIdentity, TypingIntoTheHostBoxSurvivesTheRetries) {
