@@ -18,8 +18,10 @@
 #include "support/ModalScript.h"
 
 #include "platform/QtMessageLoop.h"
+#include "platform/core/Files.h"
 #include "platform/core/Ticks.h"
 #include "session/core/ActivationOrder.h"
+#include "session/core/CommandLine.h"
 #include "session/core/Navigation.h"
 #include "session/core/NetworkUp.h"
 #include "session/kvMainForm.h"
@@ -144,14 +146,25 @@ struct SessionListRandom : ::testing::Test {
 
     // ---- steps ------------------------------------------------------------
 
-    void Open() {
+    // A session opened from the host box, or handed over by a second start
+    // (its request file and its message, as that start leaves them).
+    void Open(bool handOver = false) {
         if (M.List.size() >= 8) return;
         const int conns = Peers.Accepted();
         TModel::TSession* cur = M.Cur();
         const bool reuse = cur && !cur->Connected;
-        Log(reuse ? "open (reusing the idle current session)" : "open");
-        sessiontest::TypeAndConnect(*Form, QStringLiteral("127.0.0.1"),
-                                    QString::fromStdString(Peers.Port()));
+        Log(std::string(handOver ? "hand-over" : "open") +
+            (reuse ? " (reusing the idle current session)" : ""));
+        if (handOver) {
+            const std::string ticket = std::to_string(++Tickets);
+            win::WriteFileAtomic(
+                Form->TempDir + "KVpass",
+                HandoverFileText({"127.0.0.1", "127.0.0.1", Peers.Port(), ticket}));
+            win::PostMessage(Form->Handle(), WM_REMOTE_CONNECT, std::stoul(ticket), 0);
+        } else {
+            sessiontest::TypeAndConnect(*Form, QStringLiteral("127.0.0.1"),
+                                        QString::fromStdString(Peers.Port()));
+        }
         ASSERT_TRUE(WaitFor([&] {
             TConnection* s = Form->Sessions.Current();
             return Peers.Accepted() == conns + 1 && s && s->IsConnected();
@@ -273,14 +286,18 @@ struct SessionListRandom : ::testing::Test {
             std::vector<int> others;
             for (int k : M.Connected())
                 if (k != c) others.push_back(k);
-            const int what = Pick(3); // 0 nothing, 1 a bell elsewhere, 2 its own line drops
+            // Meanwhile: 0 nothing, 1 a bell elsewhere, 2 its own line
+            // drops, 3 a second start hands a site over.
+            const int what = Pick(4);
             Log(std::string("  question answered ") + (ok ? "OK" : "Cancel") +
                 (what == 1 && !others.empty() ? " after a bell elsewhere"
                  : what == 2                  ? " after its line dropped"
+                 : what == 3                  ? " after a hand-over"
                                               : ""));
             modal.Then([&, what, others](QDialog* d) {
                 if (what == 1 && !others.empty()) Bell(others[size_t(Pick(int(others.size())))]);
                 if (what == 2) DropLine(c, true);
+                if (what == 3) Open(true);
                 testsupport::TModalScript::Answer(d, ok);
             });
         }
@@ -387,6 +404,7 @@ struct SessionListRandom : ::testing::Test {
     TModel M;
     std::mt19937_64 Rng;
     std::uint64_t Seed = 0;
+    int Tickets = 0;
     std::vector<std::string> Steps;
 };
 
@@ -400,8 +418,8 @@ TEST_F(SessionListRandom, TheWindowShowsWhatTheModelSaysAfterEveryStep) {
     ASSERT_TRUE(Form->Action(QStringLiteral("FocusWhenBeep"))->isChecked());
     for (int step = 0; step < steps; ++step) {
         // Opens weigh more while there are few sessions.
-        const int pick = Pick(M.List.size() < 3 ? 14 : 22);
-        switch (pick % 11) {
+        const int pick = Pick(M.List.size() < 3 ? 16 : 24);
+        switch (pick % 12) {
         case 0:
             Open();
             break;
@@ -431,10 +449,13 @@ TEST_F(SessionListRandom, TheWindowShowsWhatTheModelSaysAfterEveryStep) {
             BackgroundBell();
             break;
         case 10:
-            if (pick < 11)
+            if (pick < 12)
                 Settings();
             else
                 Open();
+            break;
+        case 11:
+            Open(true);
             break;
         }
         if (!HasFailure()) Check(step);
