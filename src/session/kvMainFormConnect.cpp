@@ -157,6 +157,7 @@ void TkvMainForm::DisconnectClick(QObject*) {
     // current while the question is open.
     const QPointer<TConnection> s = Sessions.Current();
     if (!s) return;
+    const auto live = [&s] { return s->IsConnecting() || s->Resolving() || s->IsConnected(); };
     // 2. The question runs the event loop: the session may drop, close and
     // be freed meanwhile. Then there is nothing left to do, and when it
     // dropped and stays as an idle window, the disconnect asked for has
@@ -167,7 +168,7 @@ void TkvMainForm::DisconnectClick(QObject*) {
                                   QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
             return;
         if (!s || SessionIndex(s) < 0) return;
-        if (!Settings.Remove && !s->IsConnecting() && !s->Resolving() && !s->IsConnected()) return;
+        if (!Settings.Remove && !live()) return;
     }
     // 3.
     const QStringList commands = {QStringLiteral("Disconnect"), QStringLiteral("DisconnectAll")};
@@ -175,7 +176,7 @@ void TkvMainForm::DisconnectClick(QObject*) {
         if (QAction* a = Action(c)) a->setEnabled(false);
     // 4. The user asked: the drop arms neither remove nor reconnect.
     s->UserClosed = true;
-    if (Settings.Remove || (!s->IsConnecting() && !s->Resolving() && !s->IsConnected())) {
+    if (Settings.Remove || !live()) {
         try {
             s->Disconnect();
         } catch (const std::exception&) {
