@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMdiArea>
 #include <QMoveEvent>
 #include <QScrollBar>
 #include <QToolButton>
@@ -71,8 +72,12 @@ void TDetachedForm::closeEvent(QCloseEvent* event) {
     if (FMainWindow) win::PostMessage(FMainWindow, WM_CLOSE_SESSION, FId, 0);
 }
 
+// The main window passes its own activation on to every session window
+// in it; only the one the document area holds active has become active.
 bool TDetachedForm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && OnActivate) OnActivate(this);
+    if (e->type() == QEvent::WindowActivate && OnActivate &&
+        (!mdiArea() || mdiArea()->activeSubWindow() == this))
+        OnActivate(this);
     return QMdiSubWindow::event(e);
 }
 

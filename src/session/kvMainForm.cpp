@@ -171,9 +171,7 @@ void TkvMainForm::FormCreate() {
     SettingsDir = win::IncludeTrailingPathDelimiter(FEnv->SettingsFolder());
     SettingsFileName = SettingsDir + "Brannoc.ini";
 
-    CurrentSession = -1;
-    Sessions.clear();
-    ActivationOrder.clear();
+    Sessions.Clear();
     Glyphs.clear();
 
     LoadSettings();
@@ -246,11 +244,10 @@ void TkvMainForm::FormDestroy() {
     qApp->removeEventFilter(this);
     if (FlashTimer) FlashTimer->stop();
     if (ListAutoScrollTimer) ListAutoScrollTimer->stop();
-    ActivationOrder.clear();
+    FClosingSession = true; // no window's activation makes it current now
     for (QMdiSubWindow* w : MdiArea->subWindowList())
         delete w;
-    Sessions.clear();
-    CurrentSession = -1;
+    Sessions.Clear();
     Glyphs.clear();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/core/Messages.h"
 #include "session/Connection.h"
 #include "session/DetachedForm.h"
+#include "session/SessionTable.h"
 #include "session/core/CommandLine.h"
 #include "session/core/CommandRules.h"
 #include "session/core/GlyphCache.h"
@@ -136,9 +137,12 @@ public:
     TMainSettings Settings;
 
     // ---- Sessions (the form owns them; lists hold references) -------------
-    std::vector<TConnection*> Sessions; // index i = tab i = list row i
-    int CurrentSession = -1;
-    std::vector<int> ActivationOrder;  // session indexes, most recent first
+    // The sessions by identity, in tab and list order; the tabs and rows
+    // carry each session's id. CurrentSession reads as its index (-1 none).
+    TSessionTable Sessions;
+    TCurrentSession CurrentSession{Sessions};
+    // The activation order as list indexes, most recent first.
+    std::vector<int> ActivationOrder() const;
     std::array<bool, 11> NumberUsed{}; // [1..10]: session number taken
     // Shared background pictures, by file name, freed with their last user.
     using TGlyphs = session::TGlyphCache<TMyBitmap, TConnection>;
@@ -274,7 +278,8 @@ public:
     void CreateShortcut(const std::string& folderName);
 
     // ---- Sessions and connecting (bodies in the sessions files) ----------
-    TConnection* OpenSessionWindow();
+    // The new session's list row and tab show listText (the site name when empty).
+    TConnection* OpenSessionWindow(const QString& listText = QString());
     void ApplySiteSettings(TConnection* session);
     void LoadKeyMap(TConnection* session);
     void HandleShortcutKey(int& key, Qt::KeyboardModifiers shift, QAbstractButton* button);
@@ -410,6 +415,8 @@ public:
     std::function<void()> OnBeepFlashEnd;
 
     void CloseSessionWindow(int index, bool activate);
+    // Closes this session (nothing when it is gone already).
+    void CloseSession(TConnection* session, bool activate);
     void ActivateSession(int oldIndex, int newIndex, bool focus);
     void ShowSessionNumber(int index);
     void SelectSessionInLists(int index);
@@ -422,6 +429,12 @@ public:
     void SaveSiteFontSize(const std::string& siteName, int size);
     // Index of a session in Sessions (-1 = not there) and its window.
     int SessionIndex(const TConnection* session) const;
+    // The session a list row or a tab names (nullptr: none), and the row
+    // and tab of a session (-1: none).
+    TConnection* RowSession(int row) const;
+    TConnection* TabSession(int tab) const;
+    int RowOf(const TConnection* session) const;
+    int TabOf(const TConnection* session) const;
     TDetachedForm* FormOf(const TConnection* session) const;
     // Session list rows: state 0 idle, 1 connecting, 2 connected, 3 bell.
     int RowState(int index) const;
@@ -439,6 +452,8 @@ public:
     // A row dragged over the list at viewport height y (inside = still over it).
     void BmpListBoxDragOver(int y, bool inside);
     void BmpListBoxDragDrop();
+    // A drag let go outside the list: nothing moves.
+    void BmpListBoxDragCancel();
     void DetachedFormActivate(TDetachedForm* form);
     // The session window's pop-up at `at` (window coordinates), with the
     // link under the mouse of its session recorded.
@@ -478,6 +493,8 @@ public:
     // ---- Navigation and boxes: kvMainFormNavigate.cpp ---------------------
     void FindTalkSession(int d);
     void CloseAllSessions();
+    // Closes these sessions (those still open), the others stay.
+    void CloseAllSessions(const std::vector<QPointer<TConnection>>& sessions);
     void HostLabelEffectClick();
     void ClearHostHistory();
     // A file-dialog filter written as "Text files (*.txt)|*.txt|..." in Qt's form.
@@ -615,6 +632,7 @@ private:
     static TGlyphs::TOps GlyphOps();
     bool SiteChanged(TConnection* session) const;
     void SessionDropped(TConnection* session);
+    void FocusHostBox();
     void SetRowText(int index, const QString& text);
     void ShowCaption();
     bool ConnectionBarShown() const;
@@ -627,6 +645,9 @@ private:
     void ReconnectIdleSessions(bool all);
     mutable TSessionDefaults FSessionDefaults;
     bool FListsWired = false;
+    // A session window is being taken out: the document area's activation
+    // of another window on the way is no choice of the user's.
+    bool FClosingSession = false;
     bool FTabResizeAttached = false; // TabControlResize runs on strip resizes
     // Keys (kvMainFormKeys.cpp, kvMainFormNavigate.cpp).
     QAbstractButton* AcceleratorOf(QWidget* w);

@@ -9,7 +9,6 @@
 #include "platform/CodePage.h"
 #include "session/DetachedForm.h"
 #include "session/DirectoryHost.h"
-#include "session/core/ActivationOrder.h"
 #include "session/core/ConnectRules.h"
 #include "session/core/HostHistory.h"
 #include "session/core/NetworkUp.h"
@@ -100,16 +99,14 @@ void TkvMainForm::ConnectClick(QObject*) {
 
     const bool dontLogin =
         Action(QStringLiteral("DontLogin")) && Action(QStringLiteral("DontLogin"))->isChecked();
-    TConnection* cur = CurrentSession >= 0 && CurrentSession < static_cast<int>(Sessions.size())
-                           ? Sessions[CurrentSession]
-                           : nullptr;
+    TConnection* cur = Sessions.Current();
     if (cur && !cur->Busy && !cur->IsConnected()) {
         // 7. The idle current session is used again.
         cur->Busy = 1;
-        SetRowText(CurrentSession, shownHost);
-        TabControl->setTabText(CurrentSession, shownHost);
+        SetRowText(RowOf(cur), shownHost);
+        TabControl->setTabText(TabOf(cur), shownHost);
         if (TDetachedForm* f = FormOf(cur)) f->setWindowTitle(Q(GetSiteName()));
-        SetRowState(CurrentSession, 1);
+        SetRowState(RowOf(cur), 1);
         cur->SetHeadString("");
         cur->ClearScreen();
         cur->ConnectTime = QDateTime();
@@ -133,22 +130,17 @@ void TkvMainForm::ConnectClick(QObject*) {
         cur->SetTriggerCnt(dontLogin ? 0 : cur->SavedTriggerCnt);
         ScriptBlockToReusedSession(cur);
     } else {
-        // 8. A new session window.
-        BmpListBox->addItem(new QListWidgetItem(shownHost));
-        SetRowState(BmpListBox->count() - 1, 1);
-        {
-            const QSignalBlocker b(TabControl);
-            TabControl->addTab(shownHost);
-        }
-        cur = OpenSessionWindow();
+        // 8. A new session window (its row and tab come with it).
+        cur = OpenSessionWindow(shownHost);
+        SetRowState(RowOf(cur), 1);
         if (Sessions.size() == 1) {
             ShortcutEdit->setEnabled(true);
             if (::DirectoryDlg && ::DirectoryDlg->JumpHotBitBtn)
                 ::DirectoryDlg->JumpHotBitBtn->setEnabled(true);
         }
-        CurrentSession = static_cast<int>(Sessions.size()) - 1;
+        Sessions.List.SetCurrent(Sessions.IdOf(cur));
         // Once, even when its window's activation put it in front already.
-        session::MoveToFront(ActivationOrder, CurrentSession);
+        MoveCurrentToFront();
         ShowSessionNumber(CurrentSession);
     }
     // 9.
@@ -161,27 +153,35 @@ void TkvMainForm::ConnectClick(QObject*) {
 // ---- Disconnect and close ------------------------------------------------------------
 
 void TkvMainForm::DisconnectClick(QObject*) {
-    // 1.
-    if (Sessions.empty() || CurrentSession < 0) return;
-    TConnection* s = Sessions[CurrentSession];
-    // 2.
-    if (Settings.DisconnectQuery && s->IsConnected() &&
-        QMessageBox::question(this, QString::fromUtf8(ApplicationTitle),
-                              QString::fromUtf8("你確定要中斷此連線嗎?"),
-                              QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
-        return;
+    // 1. The command is about the session current now, whatever becomes
+    // current while the question is open.
+    const QPointer<TConnection> s = Sessions.Current();
+    if (!s) return;
+    const auto live = [&s] { return s->IsConnecting() || s->Resolving() || s->IsConnected(); };
+    // 2. The question runs the event loop: the session may drop, close and
+    // be freed meanwhile. Then there is nothing left to do, and when it
+    // dropped and stays as an idle window, the disconnect asked for has
+    // happened already.
+    if (Settings.DisconnectQuery && s->IsConnected()) {
+        if (QMessageBox::question(this, QString::fromUtf8(ApplicationTitle),
+                                  QString::fromUtf8("你確定要中斷此連線嗎?"),
+                                  QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+            return;
+        if (!s || SessionIndex(s) < 0) return;
+        if (!Settings.Remove && !live()) return;
+    }
     // 3.
     const QStringList commands = {QStringLiteral("Disconnect"), QStringLiteral("DisconnectAll")};
     for (const QString& c : commands)
         if (QAction* a = Action(c)) a->setEnabled(false);
     // 4. The user asked: the drop arms neither remove nor reconnect.
     s->UserClosed = true;
-    if (Settings.Remove || (!s->IsConnecting() && !s->Resolving() && !s->IsConnected())) {
+    if (Settings.Remove || !live()) {
         try {
             s->Disconnect();
         } catch (const std::exception&) {
         }
-        CloseSessionWindow(CurrentSession, true);
+        CloseSession(s, true);
     } else {
         try {
             s->Disconnect();
@@ -196,7 +196,7 @@ void TkvMainForm::DisconnectClick(QObject*) {
 void TkvMainForm::WMCloseSession(win::WPARAM wParam, win::LPARAM) {
     // The request names its window; that session becomes current first.
     for (std::size_t i = 0; i < Sessions.size(); ++i) {
-        TDetachedForm* f = FormOf(Sessions[i]);
+        TDetachedForm* f = FormOf(Sessions[int(i)]);
         if (!f || f->Id() != wParam) continue;
         const int index = static_cast<int>(i);
         if (index != CurrentSession) {
@@ -272,18 +272,16 @@ void TkvMainForm::RemoveIdleSessions() {
     if (connectAction) connectAction->setEnabled(false);
     // Every idle session goes: they are collected first, so closing one
     // never makes the walk skip the next.
-    TConnection* former = CurrentSession >= 0 ? Sessions[CurrentSession] : nullptr;
+    TConnection* former = Sessions.Current();
     std::vector<TConnection*> idle;
     for (TConnection* s : Sessions)
         if (session::RemovePassTakes({s->Busy != 0, s->IsConnected(), s->UserClosed}))
             idle.push_back(s);
     bool formerClosed = false;
     for (TConnection* s : idle) {
-        const int i = SessionIndex(s);
-        if (i < 0) continue;
+        if (SessionIndex(s) < 0) continue;
         formerClosed |= s == former;
-        CloseSessionWindow(i, false);
-        if (!ActivationOrder.empty()) CurrentSession = ActivationOrder.front();
+        CloseSession(s, false);
     }
     if (!Sessions.empty()) {
         if (formerClosed) ActivateSession(CurrentSession, CurrentSession, true);
@@ -300,14 +298,12 @@ void TkvMainForm::ReconnectIdleSessions(bool all) {
     const bool dontLogin =
         Action(QStringLiteral("DontLogin")) && Action(QStringLiteral("DontLogin"))->isChecked();
     bool current = false;
-    for (std::size_t i = 0; i < Sessions.size(); ++i) {
-        TConnection* s = Sessions[i];
+    for (TConnection* s : Sessions.All()) {
         if (!session::ReconnectPassTakes({s->Busy != 0, s->IsConnected(), s->UserClosed}, all))
             continue;
-        const int index = static_cast<int>(i);
         s->Busy = 1;
-        SetRowText(index, Q(s->SiteName));
-        SetRowState(index, 1);
+        SetRowText(RowOf(s), Q(s->SiteName));
+        SetRowState(RowOf(s), 1);
         s->SetHeadString("");
         s->ClearScreen();
         s->ConnectTime = QDateTime();
@@ -320,7 +316,7 @@ void TkvMainForm::ReconnectIdleSessions(bool all) {
             s->SetTriggerCnt(0);
         }
         s->StartConnect();
-        current |= index == CurrentSession;
+        current |= s == Sessions.Current();
     }
     if (current) DefaultFocus(LineLocked());
     if (connectAction) connectAction->setEnabled(true);

@@ -8,9 +8,9 @@
 #include "dialogs/FindDialog.h"
 #include "dialogs/PasswdDialog.h"
 #include "dialogs/TraceDialog.h"
-#include "platform/WindowFrame.h"
 #include "platform/CodePage.h"
 #include "platform/FontDialog.h"
+#include "platform/WindowFrame.h"
 #include "platform/core/Beep.h"
 #include "platform/core/Files.h"
 #include "screen/ScreenExport.h"
@@ -268,10 +268,13 @@ void TkvMainForm::GotoHyperlinkClick(QObject*) {
 
 // ---- Save, print, upload -------------------------------------------------------
 
+// Each command below asks first and is about the session current when it
+// was chosen: the dialog runs the event loop, so that session may have
+// closed (nothing is done then) or another one become current.
 void TkvMainForm::SaveScreenClick(QObject*) {
-    if (!Current(*this)) return;
+    const QPointer<TConnection> s = Current(*this);
+    if (!s) return;
     const std::string name = ChooseFile(*this, kTextFilter, true);
-    TConnection* s = Current(*this); // the dialog ran the event loop
     if (name.empty() || !s) return;
     try {
         s->SaveScreenToFile(name);
@@ -281,9 +284,9 @@ void TkvMainForm::SaveScreenClick(QObject*) {
 }
 
 void TkvMainForm::SaveBufferClick(QObject*) {
-    if (!Current(*this)) return;
+    const QPointer<TConnection> s = Current(*this);
+    if (!s) return;
     const std::string name = ChooseFile(*this, kTextFilter, true);
-    TConnection* s = Current(*this);
     if (name.empty() || !s) return;
     try {
         s->SaveBufferToFile(name);
@@ -320,18 +323,14 @@ static QPrinter* ReadyPrinter(TkvMainForm& f, std::unique_ptr<QPrinter>& once) {
 }
 
 static void PrintRows(TkvMainForm& f, bool buffer) {
-    TConnection* s = Current(f);
+    const QPointer<TConnection> s = Current(f);
     if (!s) return;
     QFont font = s->PrinterFont();
-    if (!PickPrintFont(f, font)) return;
-    s = Current(f);
-    if (!s) return;
+    if (!PickPrintFont(f, font) || !s) return;
     s->SetPrinterFont(font);
     std::unique_ptr<QPrinter> once;
     QPrinter* printer = ReadyPrinter(f, once);
-    if (!printer) return;
-    s = Current(f);
-    if (!s) return;
+    if (!printer || !s) return;
     const int pages = buffer ? s->PrintBuffer(*printer) : s->PrintScreen(*printer);
     if (pages <= 0) {
         // A PDF file that cannot be written is named, so the user knows which.
@@ -359,14 +358,13 @@ void TkvMainForm::SetupPrinterClick(QObject*) {
 }
 
 void TkvMainForm::UploadClick(QObject*) {
-    TConnection* s = Current(*this);
+    const QPointer<TConnection> s = Current(*this);
     if (!s || !s->IsConnected()) return;
     const std::string name = ChooseFile(*this, kTextFilter, false);
     if (name.empty()) return;
     // The whole file first: a file that cannot be read sends nothing.
     QByteArray bytes;
     if (!ReadFileOrSay(this, name, bytes)) return;
-    s = Current(*this);
     if (!s || !s->IsConnected()) return;
     const std::string out = textlines::UploadBytes(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

@@ -16,7 +16,6 @@
 #include "platform/core/Files.h"
 #include "screen/KeyEvents.h"
 #include "session/Connection.h"
-#include "session/core/ActivationOrder.h"
 #include "session/core/LineInput.h"
 #include "session/core/MruList.h"
 #include "session/core/ShortcutKeys.h"
@@ -182,7 +181,7 @@ void TkvMainForm::HandleShortcutKey(int& key, Qt::KeyboardModifiers shift,
     for (const TConnection* c : Sessions)
         s.Numbers.push_back(c->Tag);
     s.NumberUsed = NumberUsed;
-    s.ActivationCount = static_cast<int>(ActivationOrder.size());
+    s.ActivationCount = static_cast<int>(Sessions.List.Order().size());
     s.TerminalFocused = TerminalFocused();
     s.LineBoxFocused = LineComboBox->hasFocus();
     s.CurrentConnected = CurrentConnected();
@@ -247,7 +246,7 @@ void TkvMainForm::HandleShortcutKey(int& key, Qt::KeyboardModifiers shift,
     case A::StepSession: {
         const int t = r.Arg;
         ActivateSession(CurrentSession, t, true);
-        session::MoveToFront(ActivationOrder, t);
+        Sessions.List.MoveToFront(Sessions.List.At(t));
         break;
     }
     case A::CloseMain:

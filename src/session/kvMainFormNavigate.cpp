@@ -50,22 +50,22 @@ private:
 // ---- Previous / next -----------------------------------------------------------------
 
 void TkvMainForm::PreviousClick(QObject*) {
-    if (ActivationOrder.size() < 2) return;
+    const std::vector<session::TSessionId>& order = Sessions.List.Order();
+    if (order.size() < 2) return;
     TCommandsBusy busy(*this, {"Previous", "Next"});
-    const int target = ActivationOrder[1];
-    ActivateSession(CurrentSession, target, true);
-    if (ActivationOrder.size() >= 2 && ActivationOrder[1] == target)
-        session::StepPrevious(ActivationOrder);
+    const session::TSessionId target = order[1];
+    ActivateSession(CurrentSession, Sessions.List.IndexOf(target), true);
+    if (order.size() >= 2 && order[1] == target) Sessions.List.StepPrevious();
     UpdateCommands();
 }
 
 void TkvMainForm::NextClick(QObject*) {
-    if (ActivationOrder.size() < 2) return;
+    const std::vector<session::TSessionId>& order = Sessions.List.Order();
+    if (order.size() < 2) return;
     TCommandsBusy busy(*this, {"Previous", "Next"});
-    const int target = ActivationOrder.back();
-    ActivateSession(CurrentSession, target, true);
-    if (ActivationOrder.size() >= 2 && ActivationOrder.back() == target)
-        session::StepNext(ActivationOrder);
+    const session::TSessionId target = order.back();
+    ActivateSession(CurrentSession, Sessions.List.IndexOf(target), true);
+    if (order.size() >= 2 && order.back() == target) Sessions.List.StepNext();
     UpdateCommands();
 }
 
@@ -101,18 +101,25 @@ void TkvMainForm::FindTalkSession(int d) {
         TabControl->setCurrentIndex(found);
     }
     ShowSessionNumber(found);
-    BmpListBox->setCurrentRow(found);
+    BmpListBox->setCurrentRow(RowOf(Sessions[found]));
     BmpListBoxClick();
 }
 
 // ---- Closing every session -----------------------------------------------------------
 
 void TkvMainForm::DisconnectAllClick(QObject*) {
+    // The sessions open as the question is asked are the ones it is about;
+    // one opened while it is open (a hand-over, a site) stays.
+    const std::vector<QPointer<TConnection>> asked(Sessions.begin(), Sessions.end());
     if (!ConfirmBox(this, QString::fromUtf8("你確定要中斷所有的連線嗎?"))) return;
-    CloseAllSessions();
+    CloseAllSessions(asked);
 }
 
 void TkvMainForm::CloseAllSessions() {
+    CloseAllSessions({Sessions.begin(), Sessions.end()});
+}
+
+void TkvMainForm::CloseAllSessions(const std::vector<QPointer<TConnection>>& sessions) {
     // Whatever a close runs (it can re-enter the event loop), the timer, the
     // question and the focus come back.
     struct TRestore {
@@ -126,10 +133,13 @@ void TkvMainForm::CloseAllSessions() {
     } restore{*this, Settings.DisconnectQuery};
     FlashTimer->stop();
     Settings.DisconnectQuery = false;
-    for (std::size_t k = Sessions.size(); k > 0 && !Sessions.empty(); --k)
-        CloseSessionWindow(0, false);
+    for (const QPointer<TConnection>& s : sessions)
+        if (s) CloseSession(s, false);
+    if (!Sessions.empty()) ActivateSession(CurrentSession, CurrentSession, false);
     ConnectCount = 0;
-    SetStatusText(1, QString::fromUtf8("連線數目: 0"));
+    for (TConnection* s : Sessions)
+        ConnectCount += s->Counted ? 1 : 0;
+    SetStatusText(1, QString::fromUtf8("連線數目: ") + QString::number(ConnectCount));
     UpdateCommands();
 }
 
@@ -324,7 +334,7 @@ bool TkvMainForm::ShortcutEditKeyPress(QKeyEvent* e) {
     std::vector<int> numbers;
     for (const TConnection* s : Sessions)
         numbers.push_back(s->Tag);
-    TConnection* current = Sessions[CurrentSession];
+    const QPointer<TConnection> current = Sessions[CurrentSession];
     const session::TNumberKey k =
         session::DecideNumberKey(digit, current->Tag, numbers, NumberUsed);
     if (k.Act) {
@@ -335,11 +345,13 @@ bool TkvMainForm::ShortcutEditKeyPress(QKeyEvent* e) {
                                      QString::number(k.Holder + 1) +
                                      QString::fromUtf8(" 個連線，") + QLatin1Char('\r') +
                                      QString::fromUtf8("你確定要指定此按鍵給目前的連線嗎?");
+            // Both sessions are remembered: the question runs the event
+            // loop, and either may close or move meanwhile.
+            const QPointer<TConnection> holder = Sessions[k.Holder];
             go = ConfirmBox(this, question);
-            if (go) Sessions[k.Holder]->Tag = 0;
+            if (go && holder && current && holder->Tag == k.Number) holder->Tag = 0;
         }
-        if (go && CurrentSession >= 0 && CurrentSession < static_cast<int>(Sessions.size()) &&
-            Sessions[CurrentSession] == current) {
+        if (go && current && current == Sessions.Current()) {
             if (current->Tag >= 1 && current->Tag <= 10) NumberUsed[current->Tag] = false;
             NumberUsed[k.Number] = true;
             current->Tag = k.Number;

@@ -120,7 +120,7 @@ void TkvMainForm::SetPreferenceClick(QObject*) {
             ShowButtonCaptions();
     }
 
-    ProgressPass(Sessions, [this, changes, &s](TConnection* c) {
+    ProgressPass(Sessions.All(), [this, changes, &s](TConnection* c) {
         const prefs::TSessionPlan plan = prefs::PlanSession(changes, s, LookOf(*c));
         if (plan.SetBufferRows) c->SetMaxBufferRows(s.MaxBufferRows);
         c->SetCRLF(s.CRLF);

@@ -86,7 +86,7 @@ public:
             if (list->viewport()->rect().contains(me->position().toPoint()))
                 FForm->BmpListBoxDragDrop();
             else
-                FForm->ListAutoScrollTimer->stop();
+                FForm->BmpListBoxDragCancel();
             return true;
         }
         default:
@@ -152,8 +152,49 @@ int TkvMainForm::TakeSessionNumber() {
 }
 
 int TkvMainForm::SessionIndex(const TConnection* s) const {
-    for (std::size_t i = 0; i < Sessions.size(); ++i)
-        if (Sessions[i] == s) return static_cast<int>(i);
+    return Sessions.IndexOf(s);
+}
+
+std::vector<int> TkvMainForm::ActivationOrder() const {
+    std::vector<int> order;
+    for (const session::TSessionId id : Sessions.List.Order())
+        order.push_back(Sessions.List.IndexOf(id));
+    return order;
+}
+
+namespace {
+
+// The role of a session list row's data that holds its session's id.
+constexpr int SessionIdRole = Qt::UserRole + 1;
+
+session::TSessionId ItemId(const QListWidgetItem* item) {
+    return item ? item->data(SessionIdRole).toULongLong() : 0;
+}
+
+} // namespace
+
+TConnection* TkvMainForm::RowSession(int row) const {
+    return Sessions.Find(ItemId(BmpListBox->item(row)));
+}
+
+TConnection* TkvMainForm::TabSession(int tab) const {
+    if (tab < 0 || tab >= TabControl->count()) return nullptr;
+    return Sessions.Find(TabControl->tabData(tab).toULongLong());
+}
+
+int TkvMainForm::RowOf(const TConnection* s) const {
+    const session::TSessionId id = Sessions.IdOf(s);
+    if (id == 0) return -1;
+    for (int i = 0; i < BmpListBox->count(); ++i)
+        if (ItemId(BmpListBox->item(i)) == id) return i;
+    return -1;
+}
+
+int TkvMainForm::TabOf(const TConnection* s) const {
+    const session::TSessionId id = Sessions.IdOf(s);
+    if (id == 0) return -1;
+    for (int i = 0; i < TabControl->count(); ++i)
+        if (TabControl->tabData(i).toULongLong() == id) return i;
     return -1;
 }
 
@@ -224,10 +265,10 @@ void TkvMainForm::WireSessionLists() {
         if (ListPopupMenu) ListPopupMenu->popup(BmpListBox->viewport()->mapToGlobal(at));
     });
     // What the session events need of the list and the current session.
-    SessionRowState = [this](TConnection* s) { return RowState(SessionIndex(s)); };
-    SetSessionRowState = [this](TConnection* s, int state) { SetRowState(SessionIndex(s), state); };
+    SessionRowState = [this](TConnection* s) { return RowState(RowOf(s)); };
+    SetSessionRowState = [this](TConnection* s, int state) { SetRowState(RowOf(s), state); };
     ShowSessionHeadString = [this](TConnection* s, const std::string& head) {
-        const int i = SessionIndex(s);
+        const int i = RowOf(s);
         if (i >= 0) SetRowText(i, BmpListBox->item(i)->text() + " " + Q(head));
     };
     BringSessionForward = [this](TConnection* s) {
@@ -240,13 +281,21 @@ void TkvMainForm::WireSessionLists() {
 
 // ---- Opening and closing ---------------------------------------------------------
 
-TConnection* TkvMainForm::OpenSessionWindow() {
+TConnection* TkvMainForm::OpenSessionWindow(const QString& listText) {
     WireSessionLists();
-    // 1.
+    // 1. The session, its list row and its tab, all under one id.
     auto* window = new TDetachedForm();
     auto* s = new TConnection(*this, window->Client());
     s->SetLazyRefresh(true);
-    Sessions.push_back(s);
+    const session::TSessionId id = Sessions.Add(s);
+    {
+        const QString text = listText.isEmpty() ? Q(GetSiteName()) : listText;
+        auto* row = new QListWidgetItem(text);
+        row->setData(SessionIdRole, QVariant::fromValue<qulonglong>(id));
+        BmpListBox->addItem(row);
+        const QSignalBlocker b(TabControl);
+        TabControl->setTabData(TabControl->addTab(text), QVariant::fromValue<qulonglong>(id));
+    }
     SetStatusText(0, QString::fromUtf8("總連線數: ") + QString::number(Sessions.size()));
 
     // 2.
@@ -334,9 +383,13 @@ TConnection* TkvMainForm::OpenSessionWindow() {
 }
 
 void TkvMainForm::CloseSessionWindow(int index, bool activate) {
-    if (index < 0 || index >= static_cast<int>(Sessions.size())) return;
+    CloseSession(Sessions[index], activate);
+}
+
+void TkvMainForm::CloseSession(TConnection* s, bool activate) {
+    const session::TSessionId id = Sessions.IdOf(s);
+    if (id == 0) return;
     // 1. The close is the user's or the timer's: it arms no reconnect.
-    TConnection* s = Sessions[index];
     s->Busy = 0;
     s->UserClosed = true;
     s->ScriptTimer->stop();
@@ -352,28 +405,37 @@ void TkvMainForm::CloseSessionWindow(int index, bool activate) {
     // 2.
     session::FreeSessionNumber(NumberUsed, s->Tag);
     // 3. and 4.: the screen lets go of its picture before the picture goes.
+    // Its row and tab go with it from the lists; when it was current, the
+    // most recently used of the rest is current from here on.
     TDetachedForm* window = FormOf(s);
     if (window) window->ResizeArmed = 0;
     s->SetGlyph(nullptr);
     ReleaseGlyph(s);
-    Sessions.erase(Sessions.begin() + index);
-    if (window) {
-        MdiArea->removeSubWindow(window);
-        delete window; // frees the session with it
-    } else {
-        delete s;
+    const int row = RowOf(s), tab = TabOf(s);
+    Sessions.RemoveId(id);
+    {
+        // Taking the window out lets the document area activate another
+        // one (in its own order): that is not a switch by the user.
+        const QSignalBlocker a(BmpListBox), b(TabControl);
+        const bool wasClosing = std::exchange(FClosingSession, true);
+        delete BmpListBox->takeItem(row);
+        if (tab >= 0) TabControl->removeTab(tab);
+        if (window) {
+            MdiArea->removeSubWindow(window);
+            delete window; // frees the session with it
+        } else {
+            delete s;
+        }
+        FClosingSession = wasClosing;
     }
     SetStatusText(0, QString::fromUtf8("總連線數: ") + QString::number(Sessions.size()));
-    delete BmpListBox->takeItem(index);
-    TabControl->removeTab(index);
-    // 5.
-    session::RemoveFromOrder(ActivationOrder, index);
     // 6.
     if (!Sessions.empty()) {
-        CurrentSession = ActivationOrder.empty() ? 0 : ActivationOrder.front();
-        if (activate) ActivateSession(-1, CurrentSession, true);
+        if (activate)
+            ActivateSession(-1, CurrentSession, true);
+        else
+            SelectSessionInLists(CurrentSession);
     } else {
-        CurrentSession = -1;
         CaptionSuffix.clear();
         ShowCaption();
         SetStatusText(2, QString::fromUtf8("連線時間: "));
@@ -388,10 +450,10 @@ void TkvMainForm::CloseSessionWindow(int index, bool activate) {
 // ---- Current session ------------------------------------------------------------
 
 void TkvMainForm::ActivateSession(int, int newIndex, bool focus) {
-    if (newIndex < 0 || newIndex >= static_cast<int>(Sessions.size())) return;
-    CurrentSession = newIndex;
-    ShowSessionNumber(newIndex);
     TConnection* s = Sessions[newIndex];
+    if (!s) return;
+    Sessions.List.SetCurrent(Sessions.IdOf(s));
+    ShowSessionNumber(newIndex);
     if (TDetachedForm* f = FormOf(s)) {
         f->raise();
         if (MdiArea->activeSubWindow() != f) MdiArea->setActiveSubWindow(f);
@@ -424,7 +486,7 @@ void TkvMainForm::SelectSessionInLists(int index) {
 }
 
 void TkvMainForm::MoveCurrentToFront() {
-    if (CurrentSession >= 0) session::MoveToFront(ActivationOrder, CurrentSession);
+    Sessions.List.MoveToFront(Sessions.List.Current());
 }
 
 bool TkvMainForm::LineLocked() const {
@@ -432,7 +494,16 @@ bool TkvMainForm::LineLocked() const {
 }
 
 void TkvMainForm::DefaultFocus(bool lineLock) {
-    if (!isActiveWindow()) return;
+    if (!isActiveWindow()) {
+        // Nothing moves now (a question may be open); but the focus the
+        // window takes back when it is active again is the current
+        // session's, not that of a closed or another session.
+        TConnection* s = Sessions.Current();
+        QWidget* back = focusWidget();
+        if (s && s->IsConnected() && !lineLock && (!back || dynamic_cast<TConnection*>(back)))
+            s->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (!Sessions.empty()) {
         if (CurrentSession < 0) {
             // Sessions without a current one: a broken invariant, reported
@@ -440,22 +511,29 @@ void TkvMainForm::DefaultFocus(bool lineLock) {
             win::OutputDebugString("Error in DefaultFocus!!!");
             return;
         }
-        if (TDetachedForm* f = FormOf(Sessions[CurrentSession]); f && f->isMinimized())
-            f->showNormal();
+        if (TDetachedForm* f = FormOf(Sessions.Current()); f && f->isMinimized()) f->showNormal();
     }
     if (lineLock && LineBar && LineBar->isVisible() && LineComboBox) {
         if (!LineComboBox->hasFocus()) LineComboBox->setFocus();
         if (QLineEdit* e = LineComboBox->lineEdit()) e->end(false);
         return;
     }
-    if (CurrentSession >= 0 && Sessions[CurrentSession]->IsConnected()) {
-        Sessions[CurrentSession]->setFocus(Qt::OtherFocusReason);
+    if (TConnection* s = Sessions.Current(); s && s->IsConnected()) {
+        s->setFocus(Qt::OtherFocusReason);
     } else if (ConnectionBarShown()) {
-        if (!HostNameComboBox->hasFocus()) HostNameComboBox->setFocus();
-        if (QLineEdit* e = HostNameComboBox->lineEdit()) e->selectAll();
+        FocusHostBox();
     } else if (!hasFocus()) {
         setFocus();
     }
+}
+
+// The host box takes the focus with its text selected, so typing replaces
+// it; while it has the focus already, what the user is typing stays.
+void TkvMainForm::FocusHostBox() {
+    QLineEdit* e = HostNameComboBox->lineEdit();
+    if (HostNameComboBox->hasFocus() || (e && e->hasFocus())) return;
+    HostNameComboBox->setFocus();
+    if (e) e->selectAll();
 }
 
 void TkvMainForm::SwitchTo(int index) {
@@ -469,27 +547,28 @@ void TkvMainForm::SwitchTo(int index) {
 }
 
 void TkvMainForm::BmpListBoxClick() {
-    const int i = BmpListBox->currentRow();
+    const int i = SessionIndex(RowSession(BmpListBox->currentRow()));
     {
         const QSignalBlocker b(TabControl);
-        TabControl->setCurrentIndex(i);
+        TabControl->setCurrentIndex(TabOf(Sessions[i]));
     }
     SwitchTo(i);
 }
 
-void TkvMainForm::TabControlChange(int index) {
+void TkvMainForm::TabControlChange(int tab) {
+    const int index = SessionIndex(TabSession(tab));
     ShowSessionNumber(index);
     SwitchTo(index);
 }
 
 void TkvMainForm::TabControlMouseDown() {
-    if (ConnectCount != 0 && CurrentSession >= 0 && CurrentSession < int(Sessions.size()))
-        Sessions[static_cast<std::size_t>(CurrentSession)]->setFocus(Qt::MouseFocusReason);
+    if (TConnection* s = Sessions.Current(); ConnectCount != 0 && s)
+        s->setFocus(Qt::MouseFocusReason);
 }
 
 void TkvMainForm::SessionSetFocus(TConnection* s) {
     const int i = SessionIndex(s);
-    if (i < 0 || i == CurrentSession) return;
+    if (FClosingSession || i < 0 || i == CurrentSession) return;
     // The document area hands the focus to a window as it is minimised; that
     // is no choice of the user's, and taking it so would restore the window.
     if (TDetachedForm* f = FormOf(s); f && f->isMinimized()) return;
@@ -500,7 +579,7 @@ void TkvMainForm::SessionSetFocus(TConnection* s) {
 
 void TkvMainForm::DetachedFormActivate(TDetachedForm* f) {
     const int i = SessionIndex(f->Session);
-    if (i < 0) return;
+    if (FClosingSession || i < 0) return;
     if (i != CurrentSession) {
         ActivateSession(CurrentSession, i, false);
         MoveCurrentToFront();
@@ -576,26 +655,48 @@ void TkvMainForm::ListAutoScroll() {
     bar->setValue(bar->value() + (DragScrollDown ? 1 : -1));
 }
 
-void TkvMainForm::BmpListBoxDragDrop() {
+void TkvMainForm::BmpListBoxDragCancel() {
     ListAutoScrollTimer->stop();
-    if (DragHoverIndex < 0) return;
+    // The press selected the dragged row and took the keys; the lists show
+    // the current session again and the keys go back to it.
+    SelectSessionInLists(CurrentSession);
+    DefaultFocus(false);
+}
+
+void TkvMainForm::BmpListBoxDragDrop() {
     const int source = BmpListBox->currentRow();
     const int count = static_cast<int>(Sessions.size());
-    const int dest = session::DropDestination(source, DragHoverIndex + TopRow(), count);
-    if (dest < 0) return;
+    const int dest = DragHoverIndex < 0
+                         ? -1
+                         : session::DropDestination(source, DragHoverIndex + TopRow(), count);
+    if (dest < 0) {
+        BmpListBoxDragCancel();
+        return;
+    }
+    ListAutoScrollTimer->stop();
     MoveSession(source, dest);
 }
 
+// The dragged session moves to its new row and tab and is the current
+// one: pressing on its row chose it. The keys go back to it, as after a
+// click on its row.
 void TkvMainForm::MoveSession(int from, int to) {
-    QListWidgetItem* item = BmpListBox->takeItem(from);
-    BmpListBox->insertItem(to, item);
     TConnection* s = Sessions[from];
-    Sessions.erase(Sessions.begin() + from);
-    Sessions.insert(Sessions.begin() + to, s);
-    TabControl->moveTab(from, to);
-    session::MoveInOrder(ActivationOrder, from, to);
-    CurrentSession = to;
-    SelectSessionInLists(to);
+    if (!s) return;
+    {
+        const QSignalBlocker a(BmpListBox), b(TabControl);
+        QListWidgetItem* item = BmpListBox->takeItem(from);
+        BmpListBox->insertItem(to, item);
+        TabControl->moveTab(from, to);
+    }
+    Sessions.List.Move(from, to);
+    if (s != Sessions.Current()) {
+        ActivateSession(CurrentSession, to, true);
+        MoveCurrentToFront();
+    } else {
+        SelectSessionInLists(to);
+        DefaultFocus(false);
+    }
 }
 
 // ---- Pictures ----------------------------------------------------------------------
@@ -642,7 +743,7 @@ void TkvMainForm::SaveSiteFontSize(const std::string& siteName, int size) {
 // ---- Session events ------------------------------------------------------------------
 
 void TkvMainForm::SessionConnected(TConnection* s) {
-    const int i = SessionIndex(s);
+    const int i = RowOf(s);
     s->Busy = 0;
     s->SetCursorVisible(true);
     const QDateTime now = QDateTime::currentDateTime();
@@ -651,7 +752,7 @@ void TkvMainForm::SessionConnected(TConnection* s) {
         SetRowText(i, now.toString("HH:mm:ss") + " " + BmpListBox->item(i)->text());
     }
     s->ConnectTime = now;
-    if (i == CurrentSession) {
+    if (s == Sessions.Current()) {
         SetStatusText(2, QString::fromUtf8("連線時間: ") + now.toString("HH:mm:ss"));
         if (isActiveWindow() && !(LineComboBox && LineComboBox->hasFocus()))
             s->setFocus(Qt::OtherFocusReason);
@@ -665,13 +766,9 @@ void TkvMainForm::SessionConnected(TConnection* s) {
 }
 
 void TkvMainForm::SessionDropped(TConnection* s) {
-    const int i = SessionIndex(s);
     s->SetCursorVisible(false);
-    SetRowState(i, 0);
-    if (i >= 0 && i == CurrentSession && ConnectionBarShown()) {
-        HostNameComboBox->setFocus();
-        if (QLineEdit* e = HostNameComboBox->lineEdit()) e->selectAll();
-    }
+    SetRowState(RowOf(s), 0);
+    if (s == Sessions.Current() && ConnectionBarShown()) FocusHostBox();
     session::ArmAfterDrop(Handshake, {Settings.Remove, Settings.ReConnect}, s->UserClosed,
                           win::GetTickCount());
     UpdateCommands();

@@ -70,7 +70,7 @@ void TkvMainForm::ConnectionForm1Click(QObject* sender) {
 // cut their backgrounds again.
 void TkvMainForm::VSplitterMoved() {
     if (!Settings.Transparent) return;
-    ProgressPass(Sessions, [](TConnection* s) { s->UpdateBackground(); });
+    ProgressPass(Sessions.All(), [](TConnection* s) { s->UpdateBackground(); });
 }
 
 void TkvMainForm::ConnectionForm2Click(QObject* sender) {
@@ -126,16 +126,13 @@ void AssignShot(TMyBitmap* bitmap, const win::TDesktopShot& shot) {
 // main window was hidden; sessions opened meanwhile stay ahead of the rest.
 void TkvMainForm::RestoreCurrentSession(TConnection* current,
                                         const std::vector<QPointer<TConnection>>& order) {
-    std::vector<int> before;
+    std::vector<session::TSessionId> before;
     for (const QPointer<TConnection>& s : order)
-        if (int i = SessionIndex(s); i >= 0) before.push_back(i);
-    std::vector<int> restored;
-    for (int i : ActivationOrder)
-        if (std::find(before.begin(), before.end(), i) == before.end()) restored.push_back(i);
-    const bool newer = !restored.empty();
-    restored.insert(restored.end(), before.begin(), before.end());
-    ActivationOrder = restored;
-    int target = newer ? ActivationOrder.front() : SessionIndex(current);
+        if (const session::TSessionId id = Sessions.IdOf(s)) before.push_back(id);
+    const std::size_t newer = Sessions.List.Order().size() - before.size();
+    Sessions.List.RestoreOrder(before);
+    const int target =
+        newer > 0 ? Sessions.List.IndexOf(Sessions.List.Order().front()) : SessionIndex(current);
     if (target < 0) return;
     ActivateSession(CurrentSession, target, true);
 }
@@ -182,11 +179,9 @@ void TkvMainForm::CaptureDesktop() {
                          // window manager has framed the window yet or not.
                          state->Client = geometry();
                          state->Active = isActiveWindow();
-                         if (CurrentSession >= 0 && CurrentSession < int(Sessions.size()))
-                             state->Current = Sessions[std::size_t(CurrentSession)];
-                         for (int i : ActivationOrder)
-                             if (i >= 0 && i < int(Sessions.size()))
-                                 state->Order.emplace_back(Sessions[std::size_t(i)]);
+                         state->Current = Sessions.Current();
+                         for (const session::TSessionId id : Sessions.List.Order())
+                             state->Order.emplace_back(Sessions.Find(id));
                          hide();
                          return true;
                      },

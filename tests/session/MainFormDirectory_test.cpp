@@ -3,8 +3,8 @@
 // long-command lock, add-site, key tables loaded at connect time, and a map
 // saved in the editor reaching a connected session's keys.
 #include "QuietEnvironment.h"
-#include "UserInput.h"
 #include "SessionPeers.h"
+#include "UserInput.h"
 #include "dialogs/DialogFixture.h"
 #include "support/FileAccess.h"
 #include "support/ModalScript.h"
@@ -93,9 +93,8 @@ protected:
     void TearDown() override {
         // The test's own sessions leave the list; the window's own go with it.
         if (Form) {
-            auto& list = Form->Sessions;
             for (auto& s : Owned)
-                list.erase(std::remove(list.begin(), list.end(), s.get()), list.end());
+                Form->Sessions.Remove(s.get());
         }
         Owned.clear();
         Form.reset();
@@ -106,7 +105,7 @@ protected:
         auto* s = new TConnection(Owners);
         s->SiteName = site;
         s->KeyType = "Default";
-        Form->Sessions.push_back(s);
+        Form->Sessions.Add(s);
         Owned.emplace_back(s);
         return s;
     }
@@ -151,8 +150,7 @@ TEST_F(MainFormDirectory, UpdateReachesTheSitesSessionsSkippingOneClosedMidPass)
         progress = Form->StatusText(4);
         // A session list change re-runs the enabling rules mid-pass.
         Form->UpdateCommands();
-        auto& list = Form->Sessions;
-        list.erase(std::find(list.begin(), list.end(), gone));
+        Form->Sessions.Remove(gone);
         for (auto& o : Owned)
             if (o.get() == gone) o.reset();
     });

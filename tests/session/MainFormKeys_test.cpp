@@ -493,7 +493,7 @@ TEST_F(MainFormKeys, AltDigitsPickSessionsAndUnusedNumbersBeep) {
     ASSERT_EQ(Form->CurrentSession, 1);
     Key(Focus(), Qt::Key_1, Qt::AltModifier);
     EXPECT_EQ(Form->CurrentSession, 0);
-    EXPECT_EQ(Form->ActivationOrder.front(), 0);
+    EXPECT_EQ(Form->ActivationOrder().front(), 0);
     EXPECT_EQ(Focus(), &S(0));
     Beeps = 0;
     Key(Focus(), Qt::Key_7, Qt::AltModifier);
@@ -504,7 +504,7 @@ TEST_F(MainFormKeys, AltDigitsPickSessionsAndUnusedNumbersBeep) {
     EXPECT_EQ(Form->CurrentSession, 1);
     Key(Focus(), Qt::Key_Comma, Qt::AltModifier);
     EXPECT_EQ(Form->CurrentSession, 0);
-    EXPECT_EQ(Form->ActivationOrder.front(), 0);
+    EXPECT_EQ(Form->ActivationOrder().front(), 0);
     Mark(a, "#a");
     EXPECT_EQ(a.Got().find('7'), std::string::npos) << "Alt+7 types nothing";
 }
@@ -711,7 +711,7 @@ TEST_F(MainFormKeys, TalkKeysPickTalkScreensOfConnectedSessionsOnly) {
     EXPECT_EQ(Form->CurrentSession, 2) << "the == divider";
     Key(Focus(), Qt::Key_K, Qt::AltModifier);
     EXPECT_EQ(Form->CurrentSession, 1) << "=- is none and the disconnected one never counts";
-    EXPECT_EQ(Form->ActivationOrder.front(), 1);
+    EXPECT_EQ(Form->ActivationOrder().front(), 1);
     Key(Focus(), Qt::Key_J, Qt::AltModifier);
     EXPECT_EQ(Form->CurrentSession, 2) << "backwards wraps past 0 to the end";
 }
@@ -737,23 +737,23 @@ TEST_F(MainFormKeys, PreviousAndNextWalkTheActivationOrder) {
     Start();
     for (int i = 0; i < 3; ++i)
         Open(Peer());
-    ASSERT_EQ(Form->ActivationOrder, (std::vector<int>{2, 1, 0}));
+    ASSERT_EQ(Form->ActivationOrder(), (std::vector<int>{2, 1, 0}));
     Form->PreviousClick(nullptr);
     EXPECT_EQ(Form->CurrentSession, 1);
-    EXPECT_EQ(Form->ActivationOrder, (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(Form->ActivationOrder(), (std::vector<int>{1, 0, 2}));
     Form->PreviousClick(nullptr);
     EXPECT_EQ(Form->CurrentSession, 0);
-    EXPECT_EQ(Form->ActivationOrder, (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(Form->ActivationOrder(), (std::vector<int>{0, 2, 1}));
     Form->NextClick(nullptr); // walks back the other way
     EXPECT_EQ(Form->CurrentSession, 1);
-    EXPECT_EQ(Form->ActivationOrder, (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(Form->ActivationOrder(), (std::vector<int>{1, 0, 2}));
     Form->NextClick(nullptr);
     EXPECT_EQ(Form->CurrentSession, 2);
     EXPECT_TRUE(Form->Action("Previous")->isEnabled()) << "enabled again afterwards";
     // Alt+Z / Alt+X press the same buttons.
     TConnection* from = &S(Form->CurrentSession);
     Key(Focus(), Qt::Key_Z, Qt::AltModifier);
-    EXPECT_EQ(Form->CurrentSession, Form->ActivationOrder.front());
+    EXPECT_EQ(Form->CurrentSession, Form->ActivationOrder().front());
     EXPECT_EQ(Form->FormOf(from)->ShortcutBtn->text(), QStringLiteral("&Z"))
         << "the session window's own accelerator button";
     EXPECT_EQ(Form->ShortcutBtn->text(), QString());

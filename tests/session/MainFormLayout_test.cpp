@@ -638,7 +638,7 @@ TEST_F(ShotTest, TheCurrentSessionStaysCurrentAcrossTheShotUnderX) {
     Form->MoveCurrentToFront();
     sessiontest::WaitFor([] { return false; }, 100);
     ASSERT_EQ(Form->CurrentSession, 2);
-    const std::vector<int> order = Form->ActivationOrder;
+    const std::vector<int> order = Form->ActivationOrder();
     for (int round = 0; round < 2; ++round) {
         Form->CaptureDesktop();
         WaitShot();
@@ -646,7 +646,7 @@ TEST_F(ShotTest, TheCurrentSessionStaysCurrentAcrossTheShotUnderX) {
         sessiontest::WaitFor([] { return false; }, 200);
         EXPECT_EQ(Form->CurrentSession, 2) << round;
         EXPECT_EQ(Form->MdiArea->activeSubWindow(), W(2)) << round;
-        EXPECT_EQ(Form->ActivationOrder, order) << round;
+        EXPECT_EQ(Form->ActivationOrder(), order) << round;
     }
 }
 

@@ -114,7 +114,8 @@ protected:
     void TearDown() override {
         if (Form) {
             // The sessions the test made are its own; the form's go with it.
-            std::erase_if(Form->Sessions, [this](TConnection* s) { return Mine.count(s) != 0; });
+            for (TConnection* s : Mine)
+                Form->Sessions.Remove(s);
             Form->CurrentSession = Form->Sessions.empty() ? -1 : 0;
             Form->close();
         }
@@ -127,7 +128,7 @@ protected:
     std::unique_ptr<TConnection> ConnectFromBook(const std::string& alias) {
         auto c = std::make_unique<TConnection>(Owner);
         c->show(); // the screen's timers run once it is shown
-        Form->Sessions.push_back(c.get());
+        Form->Sessions.Add(c.get());
         Mine.insert(c.get());
         Form->CurrentSession = static_cast<int>(Form->Sessions.size()) - 1;
         Book->LoadSite(alias);
@@ -287,7 +288,7 @@ TEST_F(MainFormLogin, AntiIdleOnlyWhenLoggedInAndInTheRightState) {
     Start();
     auto c = ConnectFromBook("bbs");
     auto other = std::make_unique<TConnection>(Owner);
-    Form->Sessions.push_back(other.get()); // c is no longer current
+    Form->Sessions.Add(other.get()); // c is no longer current
     Mine.insert(other.get());
     Form->CurrentSession = 1;
     c->ForeAutoSendKey = c->BackAutoSendKey = true;
@@ -351,7 +352,7 @@ TEST_F(MainFormLogin, ThousandBellsStartOnePlayerAtATime) {
     c->StartConnect();
     ASSERT_TRUE(WaitFor([&] { return sessiontest::ScreenHas(*c, "done"); }));
     ASSERT_TRUE(WaitFor([&] { return !TScratchFolder::Read(log).empty(); }));
-    std::erase(Form->Sessions, c.get());
+    Form->Sessions.Remove(c.get());
     Form->CurrentSession = -1;
     c.reset();
     Form->close();

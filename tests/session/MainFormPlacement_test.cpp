@@ -224,7 +224,7 @@ TEST_F(ViewTest, TallTabStripWrapsTheSessionsIntoRowsAndAClickThereSwitches) {
     EXPECT_EQ(Form->TabControl->currentIndex(), lower);
     EXPECT_EQ(Form->BmpListBox->currentRow(), lower);
     EXPECT_EQ(Form->HostNameComboBox->currentText(), QStringLiteral("site-%1").arg(lower));
-    EXPECT_EQ(Form->ActivationOrder.front(), lower);
+    EXPECT_EQ(Form->ActivationOrder().front(), lower);
     if (const char* dir = std::getenv("BP_LAYOUT_SHOT"))
         Form->grab().save(QString::fromLocal8Bit(dir) + "/tab-rows.png");
 

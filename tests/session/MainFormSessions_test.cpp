@@ -149,7 +149,7 @@ TEST_F(MainFormTest, ThreeTelnetdSessionsEachShowOnlyTheirOwnOutput) {
     EXPECT_EQ(Form->StatusText(0), QString::fromUtf8("總連線數: 3"));
     EXPECT_EQ(Form->StatusText(1), QString::fromUtf8("連線數目: 3"));
     EXPECT_EQ(Form->CurrentSession, 2);
-    EXPECT_EQ(Form->ActivationOrder, (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(Form->ActivationOrder(), (std::vector<int>{2, 1, 0}));
 
     WaitFor([] { return false; }, 300); // let the shells print their prompts
     for (char k : std::string("echo hel\"\"lo\r")) {
@@ -281,7 +281,7 @@ TEST_F(MainFormTest, RemovePassClosesEveryIdleSession) {
     }));
     Tick(500);
     EXPECT_EQ(Count(), 0);
-    EXPECT_TRUE(Form->ActivationOrder.empty());
+    EXPECT_TRUE(Form->ActivationOrder().empty());
 }
 
 TEST_F(MainFormTest, RefusedPortShowsTheLinesAndUserDisconnectThenClose) {
@@ -483,13 +483,13 @@ TEST_F(MainFormTest, RowDraggedWithTheMouseMovesItsSession) {
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, south);
     EXPECT_EQ(Form->CurrentSession, 2);
     EXPECT_EQ(S(2).SiteName, "south");
-    EXPECT_EQ(Form->ActivationOrder.front(), 2);
+    EXPECT_EQ(Form->ActivationOrder().front(), 2);
     // A tab does the same from the tab bar.
     QTest::mouseClick(Form->TabControl, Qt::LeftButton, Qt::NoModifier,
                       Form->TabControl->tabRect(0).center());
     EXPECT_EQ(Form->CurrentSession, 0);
     EXPECT_EQ(list->currentRow(), 0);
-    EXPECT_EQ(Form->ActivationOrder.front(), 0);
+    EXPECT_EQ(Form->ActivationOrder().front(), 0);
     EXPECT_EQ(Form->HostNameComboBox->currentText(), QStringLiteral("east"));
     resolver.Release(true);
     ASSERT_TRUE(WaitFor([] { return session::TConnectionThread::Running() == 0; }));
