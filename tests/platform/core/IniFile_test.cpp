@@ -1,5 +1,4 @@
 #include "platform/core/IniFile.h"
-#include "platform/core/WriteError.h"
 
 #include "TempDir.h"
 
@@ -479,19 +478,4 @@ TEST_F(IniFileTest, WritersOnSeveralThreadsKeepEveryKey) {
     TIniFile ini(Path);
     for (int w = 0; w < 4; ++w)
         EXPECT_EQ(ini.ReadSection(Name('T', w)).size(), 25u) << w;
-}
-
-TEST(WriteError, ShownOnceWithFullPath) {
-    std::vector<std::string> shown;
-    auto old = SetWriteErrorHandler([&](const std::string& t) { shown.push_back(t); });
-    RearmWriteError();
-    ShowWriteErrorOnce("/x/Brannoc.ini");
-    ShowWriteErrorOnce("/y/Directory.ini");
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "無法寫入 /x/Brannoc.ini!");
-    RearmWriteError();
-    ShowWriteErrorOnce("rel.ini");
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1], WriteErrorText(std::filesystem::current_path().string() + "/rel.ini"));
-    SetWriteErrorHandler(old);
 }

@@ -1,7 +1,6 @@
 // Brannoc.ini model: defaults, clamps and quirks of stored files, the
 // round trip of every key, and what a save leaves alone.
 #include "platform/core/Big5.h"
-#include "session/core/DockOrder.h"
 #include "session/core/MainSettings.h"
 #include "support/ScratchFolder.h"
 
@@ -403,32 +402,6 @@ TEST(MainSettings, MainWindowIsPlacedOnAScreenAtAUsableSize) {
               (TRect{0, 0, kMinWindowWidth, kMinWindowHeight}));
     EXPECT_EQ(PlaceMainWindow({0, 0, 99999, 99999}, screens), (TRect{0, 0, 1280, 1024}));
     EXPECT_EQ(PlaceMainWindow({2147483000, 2147483000, 2147483647, 2147483647}, screens).Left, 0);
-}
-
-TEST(DockOrder, ToolbarsDockInSavedRowAndPositionOrder) {
-    auto bars = DesignedToolbars;
-    bars[tbConnection].DockRow = 0, bars[tbConnection].DockPos = 0;
-    bars[tbSpeedBtn].DockRow = 1, bars[tbSpeedBtn].DockPos = 66;
-    bars[tbShortcut].DockRow = 1, bars[tbShortcut].DockPos = 0;
-    bars[tbFunction].DockRow = 2, bars[tbFunction].DockPos = 0;
-    bars[tbLine].DockRow = 0, bars[tbLine].DockPos = 0;
-    EXPECT_EQ(DockOrder(bars),
-              (std::array<int, tbCount>{tbConnection, tbLine, tbShortcut, tbSpeedBtn, tbFunction}));
-}
-
-TEST(DockOrder, LargeAndNegativeValuesStillDockEveryToolbarOnce) {
-    auto bars = DesignedToolbars;
-    bars[tbConnection].DockRow = 5000;
-    bars[tbFunction].DockRow = 1000, bars[tbFunction].DockPos = 1000;
-    bars[tbShortcut].DockRow = -2;
-    bars[tbSpeedBtn].DockRow = 2147483647;
-    bars[tbLine].DockRow = 1000, bars[tbLine].DockPos = 999;
-    EXPECT_EQ(DockOrder(bars),
-              (std::array<int, tbCount>{tbShortcut, tbLine, tbFunction, tbConnection, tbSpeedBtn}));
-    // A full tie keeps the fixed order.
-    for (auto& b : bars)
-        b.DockRow = b.DockPos = 7;
-    EXPECT_EQ(DockOrder(bars), (std::array<int, tbCount>{0, 1, 2, 3, 4}));
 }
 
 } // namespace

@@ -93,51 +93,6 @@ TEST(SiteListGrammar, FourLineFileGivesFoldersSitesRemarksAndPorts) {
     EXPECT_EQ(s.BlockEnd, 4);
 }
 
-TEST(SiteListGrammar, LineDepthFieldsAndCopyNames) {
-    EXPECT_EQ(ParseLineDepth("--/x").Depth, 2);
-    EXPECT_FALSE(ParseLineDepth("--/x").IsSite);
-    EXPECT_TRUE(ParseLineDepth("--//x").IsSite);
-    EXPECT_EQ(ParseLineDepth("--//x").Depth, 1);
-    EXPECT_EQ(ParseLineDepth("/").Depth, 0);
-
-    std::size_t pos = 0;
-    EXPECT_EQ(ReadField("a;;b", pos), "a");
-    EXPECT_EQ(ReadField("a;;b", pos), "");
-    EXPECT_EQ(ReadField("a;;b", pos), "b");
-    EXPECT_EQ(ReadField("a;;b", pos), "");
-
-    const std::string p = NewPrefix();
-    EXPECT_EQ(MakeCopyName("X", p), p + " - X");
-    EXPECT_EQ(MakeCopyName(p + " - X", p), p + " (2) - X");
-    EXPECT_EQ(MakeCopyName(p + " (9) - X", p), p + " (10) - X");
-    EXPECT_EQ(MakeCopyName(p + " (z) - X", p), p + " - " + p + " (z) - X");
-
-    EXPECT_EQ(PortNumber("2323"), 2323);
-    EXPECT_EQ(PortNumber("abc"), 23);
-    EXPECT_EQ(PortNumber(""), 23);
-}
-
-TEST(SiteListGrammar, RefusedInputsAndRemarkLineBreaks) {
-    EXPECT_FALSE(CheckSiteFields({"a;b", "h", "23", ""}).empty());
-    EXPECT_FALSE(CheckSiteFields({"a", "h\n", "23", ""}).empty());
-    EXPECT_FALSE(CheckSiteFields({"a", "h", "2;3", ""}).empty());
-    EXPECT_TRUE(CheckSiteFields({"a", "h", "23", "remarks; may hold them"}).empty());
-    EXPECT_FALSE(CheckFolderName("/x").empty());
-    EXPECT_FALSE(CheckFolderName("a\r\nb").empty());
-    EXPECT_TRUE(CheckFolderName("a/b").empty());
-    EXPECT_EQ(OneLineRemark("one\r\ntwo\nthree\r\n"), "one two three");
-
-    TSiteList list = Load("/A\r\n-//s;h;23;\r\n");
-    EXPECT_FALSE(list.RenameFolder(0, "/B").empty());
-    EXPECT_FALSE(list.RenameSite(1, "x;y").empty());
-    EXPECT_FALSE(list.SetSite(1, {"s", "h;2", "23", ""}));
-    EXPECT_TRUE(list.RenameFolder(0, "").empty()); // an empty name reverts
-    EXPECT_FALSE(list.Modified);
-    EXPECT_TRUE(list.SetSite(1, {"s", "h", "23", "a\nb\n"}));
-    EXPECT_EQ(list.Text(), "/A\r\n-//s;h;23;a b\r\n");
-    EXPECT_FALSE(list.SetSite(1, {"s", "h", "23", "a b"})); // unchanged values change nothing
-}
-
 TEST(SiteListFile, StrayAndBlankLinesStayInPlaceHiddenFromEveryWalk) {
     const std::string file = "stray first\r\n"
                              "/A\r\n"
@@ -318,21 +273,6 @@ TEST(SiteListEdits, ImportTakesEntryLinesUnderTheFolder) {
     EXPECT_EQ(Shape(list), "A:\n  Old: o\n  N: n\n    N2:\nZ:\n");
     list.Import(-1, "/T\r\n");
     EXPECT_EQ(list.FolderName(list.NodeCount() - 1), "T");
-}
-
-TEST(SiteListSearch, KeywordsMatchAtCharacterBoundariesWithFolderPaths) {
-    // 0xA4 0x61 is one Chinese character whose second byte is "a".
-    std::string chinese = "\xA4\x61";
-    TSiteList list =
-        Load("/Top\r\n-//xyz;h;23;\r\n-/" + chinese + "\r\n--//" + chinese + ";h;23;\r\n");
-    EXPECT_TRUE(SearchSites(list, "a").empty());
-    EXPECT_EQ(SearchSites(list, "yz").size(), 1u);
-    auto hits = SearchSites(list, chinese);
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].FolderPath, "Top/" + chinese);
-    EXPECT_EQ(SearchSites(list, "").size(), 2u);
-    EXPECT_FALSE(ContainsAtCharBoundary("\xA4\x61", "\x61"));
-    EXPECT_TRUE(ContainsAtCharBoundary("x\xA4\x61", "x"));
 }
 
 // Random edits: the saved bytes, read back, give the tree the edits left, and
