@@ -2,23 +2,13 @@
 // the texts that cannot be stored.
 #include "sitelist/core/SiteLines.h"
 
-#include "sitelist/core/SiteList.h"
+#include "sitelist/core/SiteListFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 
 using namespace sitelist;
-
-namespace {
-
-TSiteList Load(std::string_view bytes) {
-    TSiteList list;
-    list.Assign(bytes);
-    return list;
-}
-
-} // namespace
 
 TEST(SiteListGrammar, LineDepthFieldsAndCopyNames) {
     EXPECT_EQ(ParseLineDepth("--/x").Depth, 2);

@@ -1,6 +1,7 @@
 // The site-list model: reading the tree from the lines, every edit through
 // the one insert/erase road, and files that do not fit the grammar.
 #include "sitelist/core/SiteList.h"
+#include "sitelist/core/SiteListFixture.h"
 #include "sitelist/core/SiteSearch.h"
 
 #include <algorithm>
@@ -10,12 +11,6 @@
 using namespace sitelist;
 
 namespace {
-
-TSiteList Load(std::string_view bytes) {
-    TSiteList list;
-    list.Assign(bytes);
-    return list;
-}
 
 std::vector<std::string> Names(const TSiteList& list, const std::vector<int>& nodes) {
     std::vector<std::string> out;

@@ -1,21 +1,13 @@
 // Finding sites by a keyword over the whole list.
 #include "sitelist/core/SiteSearch.h"
 
+#include "sitelist/core/SiteListFixture.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 
 using namespace sitelist;
-
-namespace {
-
-TSiteList Load(std::string_view bytes) {
-    TSiteList list;
-    list.Assign(bytes);
-    return list;
-}
-
-} // namespace
 
 TEST(SiteListSearch, KeywordsMatchAtCharacterBoundariesWithFolderPaths) {
     // 0xA4 0x61 is one Chinese character whose second byte is "a".
