@@ -30,14 +30,14 @@ enum class TUrlShowCmd {
     ssShowNormal
 };
 
-// The window show command a TUrlShowCmd stands for.
+// The window show command a TUrlShowCmd stands for. The opener itself takes
+// none (the browser places its own window); the table stays, with its test,
+// for a caller that hands a show command on to a program it starts.
 int UrlShowCommandValue(TUrlShowCmd cmd);
 
 class TUrlOpener {
 public:
     std::string Url;
-    // Kept for callers: the browser's window is the browser's business.
-    TUrlShowCmd UrlShowCommand = TUrlShowCmd::ssShowNormal;
 
     // True when an opener or browser was started.
     bool Execute();

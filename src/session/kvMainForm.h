@@ -233,7 +233,6 @@ public:
     // ---- Start-up and shutdown --------------------------------------------
     void FormCreate();
     void FormShow();
-    bool FormCloseQuery();
     void FormClose();
     // The close's save when the display has gone away (the process is being
     // ended from inside the toolkit): nothing is shown, moved or asked.
@@ -631,6 +630,16 @@ private:
     QString FHint; // the application's hint now
     static TGlyphs::TOps GlyphOps();
     bool SiteChanged(TConnection* session) const;
+    // The connect command's steps (kvMainFormConnect.cpp).
+    // True when the port is a web port: LastHost went to the browser (when it
+    // is a web address) and the connect ends there.
+    bool HandWebAddressToBrowser();
+    // Puts LastHost first in the host box's history; the text the box shows then.
+    QString PutHostFirstInHistory(const QString& hostText);
+    // Takes the idle current session for the new site.
+    void ReuseIdleSession(TConnection* session, const QString& shownHost);
+    // A new session window for the connect, made current.
+    TConnection* OpenNewSessionForConnect(const QString& shownHost);
     void SessionDropped(TConnection* session);
     void FocusHostBox();
     void SetRowText(int index, const QString& text);
@@ -699,5 +708,3 @@ private:
     bool FScriptRunning = false;
     session::TPassLock FPassLock;
 };
-
-extern TkvMainForm* kvMainForm;
