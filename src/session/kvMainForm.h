@@ -77,6 +77,9 @@ class TScriptDlg;
 namespace session {
 struct TScriptBlock;
 }
+namespace prefs {
+struct TChanges;
+}
 namespace win {
 class TDesktopShooter;
 }
@@ -652,6 +655,30 @@ private:
     void MoveSession(int from, int to);
     void RemoveIdleSessions();
     void ReconnectIdleSessions(bool all);
+    // A script run's steps (kvMainFormScript.cpp). What one run holds: its
+    // command and button, the two options it locks, and its dialog.
+    struct TScriptRun {
+        QAction* Run = nullptr;
+        QToolButton* Button = nullptr;
+        QAction* ApplyDefault = nullptr;
+        QAction* DontLogin = nullptr;
+        std::unique_ptr<TScriptDlg> Dlg;
+        bool OptionsLocked = false;   // ApplyDefault and DontLogin are off
+        bool ApplyDefaultWas = false; // ApplyDefault's check before the run
+    };
+    void EndScriptRun(TScriptRun& run);
+    // False when the user cancelled the dialog.
+    bool ChooseScriptFile(TScriptDlg& dlg);
+    void LockScriptOptions(TScriptRun& run);
+    // The file the run reads ("" when none is named).
+    std::string TakeChosenScript(TScriptDlg& dlg);
+    // False (the reason shown) when the file cannot be read.
+    bool ReadScriptFile(const std::string& file, std::string& bytes);
+    void ConnectScriptBlocks(std::string bytes);
+    // The preference command's steps (kvMainFormPreference.cpp).
+    void WirePreferenceDialog(TPreferenceDlg& dlg);
+    prefs::TChanges StorePreferences(TPreferenceDlg& dlg, QAction* maxItem, QAction* focusItem);
+    void ApplyPreferencesToSession(TConnection* session, const prefs::TChanges& changes);
     mutable TSessionDefaults FSessionDefaults;
     bool FListsWired = false;
     // A session window is being taken out: the document area's activation
