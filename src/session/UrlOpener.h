@@ -30,9 +30,9 @@ enum class TUrlShowCmd {
     ssShowNormal
 };
 
-// The window show command a TUrlShowCmd stands for. The opener itself takes
-// none (the browser places its own window); the table stays, with its test,
-// for a caller that hands a show command on to a program it starts.
+// The window show command a TUrlShowCmd stands for. The opener takes no
+// show command (the browser places its own window), and nothing in the
+// program asks for one now: the table stays only as the tested mapping.
 int UrlShowCommandValue(TUrlShowCmd cmd);
 
 class TUrlOpener {
