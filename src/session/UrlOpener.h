@@ -30,14 +30,14 @@ enum class TUrlShowCmd {
     ssShowNormal
 };
 
-// The window show command a TUrlShowCmd stands for.
+// The window show command a TUrlShowCmd stands for. The opener takes no
+// show command (the browser places its own window), and nothing in the
+// program asks for one now: the table stays only as the tested mapping.
 int UrlShowCommandValue(TUrlShowCmd cmd);
 
 class TUrlOpener {
 public:
     std::string Url;
-    // Kept for callers: the browser's window is the browser's business.
-    TUrlShowCmd UrlShowCommand = TUrlShowCmd::ssShowNormal;
 
     // True when an opener or browser was started.
     bool Execute();

@@ -34,8 +34,6 @@
 #include <algorithm>
 #include <utility>
 
-TkvMainForm* kvMainForm = nullptr;
-
 namespace {
 // A shown hint goes after ten seconds.
 constexpr int kHintHideMs = 10000;
@@ -49,7 +47,6 @@ TkvMainForm::TkvMainForm(std::vector<std::string> args, std::unique_ptr<TMainFor
                          QWidget* parent, bool create)
     : QMainWindow(parent), FArgs(std::move(args)), FEnv(std::move(env)) {
     if (!FEnv) FEnv = std::make_unique<TMainFormEnvironment>();
-    kvMainForm = this;
     setObjectName(QStringLiteral("kvMainForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     FHandle = win::AllocateHWnd([this](win::TMessage& m) { WndProc(m); });
@@ -74,7 +71,6 @@ TkvMainForm::~TkvMainForm() {
         HostNameComboBox->lineEdit()->disconnect(this);
     FormDestroy();
     win::DeallocateHWnd(FHandle);
-    if (kvMainForm == this) kvMainForm = nullptr;
 }
 
 void TkvMainForm::BuildLayout() {
@@ -213,12 +209,8 @@ void TkvMainForm::ReleaseDeferred() {
         win::PostMessage(FHandle, m.Msg, m.WParam, m.LParam);
 }
 
-bool TkvMainForm::FormCloseQuery() {
-    return true;
-}
-
 void TkvMainForm::closeEvent(QCloseEvent* e) {
-    if (FormCloseQuery()) FormClose();
+    FormClose();
     QMainWindow::closeEvent(e);
 }
 

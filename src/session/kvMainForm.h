@@ -77,6 +77,9 @@ class TScriptDlg;
 namespace session {
 struct TScriptBlock;
 }
+namespace prefs {
+struct TChanges;
+}
 namespace win {
 class TDesktopShooter;
 }
@@ -233,7 +236,6 @@ public:
     // ---- Start-up and shutdown --------------------------------------------
     void FormCreate();
     void FormShow();
-    bool FormCloseQuery();
     void FormClose();
     // The close's save when the display has gone away (the process is being
     // ended from inside the toolkit): nothing is shown, moved or asked.
@@ -631,6 +633,16 @@ private:
     QString FHint; // the application's hint now
     static TGlyphs::TOps GlyphOps();
     bool SiteChanged(TConnection* session) const;
+    // The connect command's steps (kvMainFormConnect.cpp).
+    // True when the port is a web port: LastHost went to the browser (when it
+    // is a web address) and the connect ends there.
+    bool HandWebAddressToBrowser();
+    // Puts LastHost first in the host box's history; the text the box shows then.
+    QString PutHostFirstInHistory(const QString& hostText);
+    // Takes the idle current session for the new site.
+    void ReuseIdleSession(TConnection* session, const QString& shownHost);
+    // A new session window for the connect, made current.
+    TConnection* OpenNewSessionForConnect(const QString& shownHost);
     void SessionDropped(TConnection* session);
     void FocusHostBox();
     void SetRowText(int index, const QString& text);
@@ -643,6 +655,30 @@ private:
     void MoveSession(int from, int to);
     void RemoveIdleSessions();
     void ReconnectIdleSessions(bool all);
+    // A script run's steps (kvMainFormScript.cpp). What one run holds: its
+    // command and button, the two options it locks, and its dialog.
+    struct TScriptRun {
+        QAction* Run = nullptr;
+        QToolButton* Button = nullptr;
+        QAction* ApplyDefault = nullptr;
+        QAction* DontLogin = nullptr;
+        std::unique_ptr<TScriptDlg> Dlg;
+        bool OptionsLocked = false;   // ApplyDefault and DontLogin are off
+        bool ApplyDefaultWas = false; // ApplyDefault's check before the run
+    };
+    void EndScriptRun(TScriptRun& run);
+    // False when the user cancelled the dialog.
+    bool ChooseScriptFile(TScriptDlg& dlg);
+    void LockScriptOptions(TScriptRun& run);
+    // The file the run reads ("" when none is named).
+    std::string TakeChosenScript(TScriptDlg& dlg);
+    // False (the reason shown) when the file cannot be read.
+    bool ReadScriptFile(const std::string& file, std::string& bytes);
+    void ConnectScriptBlocks(std::string bytes);
+    // The preference command's steps (kvMainFormPreference.cpp).
+    void WirePreferenceDialog(TPreferenceDlg& dlg);
+    prefs::TChanges StorePreferences(TPreferenceDlg& dlg, QAction* maxItem, QAction* focusItem);
+    void ApplyPreferencesToSession(TConnection* session, const prefs::TChanges& changes);
     mutable TSessionDefaults FSessionDefaults;
     bool FListsWired = false;
     // A session window is being taken out: the document area's activation
@@ -699,5 +735,3 @@ private:
     bool FScriptRunning = false;
     session::TPassLock FPassLock;
 };
-
-extern TkvMainForm* kvMainForm;

@@ -55,10 +55,12 @@ bool TkvMainForm::SiteChanged(TConnection* s) const {
 }
 
 void TkvMainForm::ConnectClick(QObject*) {
-    // 1.
+    // An empty host box names nothing to connect to.
     const QString hostText = HostNameComboBox->currentText();
     if (hostText.isEmpty()) return;
-    // 2. Disabled for the length of the command, enabled again on every way out.
+    // The command is off for its own length, so nothing it runs (a look-up, a
+    // window being built) can start a second connect inside it; it comes back
+    // on every way out.
     QAction* connectAction = Action(QStringLiteral("Connect"));
     if (connectAction) connectAction->setEnabled(false);
     // A port the command line gave is this connect's only.
@@ -70,23 +72,45 @@ void TkvMainForm::ConnectClick(QObject*) {
             PortGiven = false;
         }
     } reenable{connectAction, PortGiven};
-    // 3. and 4.
     LastHost = HostBytes(HostNameComboBox, hostText);
-    if (session::IsWebPort(win::QStringToBig5(PortEdit->text()))) {
-        // Only a web address goes to the browser ("http://" before a text
-        // without a scheme); anything else is not handed over.
-        if (const std::optional<std::string> url = session::BrowserUrl(LastHost)) OpenUrl(*url);
-        return;
-    }
-    // 5.
+    if (HandWebAddressToBrowser()) return;
+    // The caption names the site from here on.
     CaptionSuffix = " - " + GetSiteName();
     ShowCaption();
-    // 6.
+    const QString shownHost = PutHostFirstInHistory(hostText);
+
+    TConnection* cur = Sessions.Current();
+    if (cur && !cur->Busy && !cur->IsConnected())
+        ReuseIdleSession(cur, shownHost);
+    else
+        cur = OpenNewSessionForConnect(shownHost);
+    // The session is ready: the connect starts and the commands and focus
+    // follow its new state.
+    FromDirectory = 0;
+    cur->StartConnect();
+    UpdateCommands();
+    DefaultFocus(LineLocked());
+}
+
+bool TkvMainForm::HandWebAddressToBrowser() {
+    if (!session::IsWebPort(win::QStringToBig5(PortEdit->text()))) return false;
+    // Only a web address goes to the browser ("http://" before a text
+    // without a scheme); anything else is not handed over.
+    if (const std::optional<std::string> url = session::BrowserUrl(LastHost)) OpenUrl(*url);
+    return true;
+}
+
+QString TkvMainForm::PutHostFirstInHistory(const QString& hostText) {
+    // The box's entries are taken as the bytes they stand for, so a host in
+    // Big5 survives the round trip; the history rule puts LastHost first and
+    // keeps at most MaxHostNumber entries.
     std::vector<std::string> history;
     for (int i = 0; i < HostNameComboBox->count(); ++i)
         history.push_back(HostBytes(HostNameComboBox, HostNameComboBox->itemText(i)));
     session::AddToHistory(history, LastHost, Settings.MaxHostNumber);
     {
+        // Refilling the box is no edit of the user's: its signals stay
+        // quiet, and the hint it showed is kept.
         const QSignalBlocker b(HostNameComboBox);
         const QString hint = HostNameComboBox->toolTip();
         HostNameComboBox->clear();
@@ -95,70 +119,70 @@ void TkvMainForm::ConnectClick(QObject*) {
         HostNameComboBox->setCurrentText(history.empty() ? hostText : Q(history.front()));
         HostNameComboBox->setToolTip(hint);
     }
-    const QString shownHost = HostNameComboBox->currentText();
+    return HostNameComboBox->currentText();
+}
 
+void TkvMainForm::ReuseIdleSession(TConnection* cur, const QString& shownHost) {
     const bool dontLogin =
         Action(QStringLiteral("DontLogin")) && Action(QStringLiteral("DontLogin"))->isChecked();
-    TConnection* cur = Sessions.Current();
-    if (cur && !cur->Busy && !cur->IsConnected()) {
-        // 7. The idle current session is used again.
-        cur->Busy = 1;
-        SetRowText(RowOf(cur), shownHost);
-        TabControl->setTabText(TabOf(cur), shownHost);
-        if (TDetachedForm* f = FormOf(cur)) f->setWindowTitle(Q(GetSiteName()));
-        SetRowState(RowOf(cur), 1);
-        cur->SetHeadString("");
-        cur->ClearScreen();
-        cur->ConnectTime = QDateTime();
-        cur->ScriptDone = 0;
-        cur->ScriptPos = 1;
-        if (SiteChanged(cur)) {
-            cur->SetLazyRefresh(true);
-            // Its picture follows the session window rule: the global file
-            // only with GlobalPicture, else the site's, once the site's
-            // settings are in.
-            ApplySiteSettings(cur);
-            LoadKeyMap(cur);
-            const std::string picture =
-                Settings.GlobalPicture ? Settings.PictureFilename : cur->PictureFileName;
-            cur->SetGlyph(AssignGlyph(cur, picture, cur->GlyphVisible()));
-            cur->SetLazyRefresh(false);
-            cur->SavedKeyWord = cur->KeyWord();
-        } else {
-            cur->SetKeyWord(cur->SavedKeyWord);
-        }
-        cur->SetTriggerCnt(dontLogin ? 0 : cur->SavedTriggerCnt);
-        ScriptBlockToReusedSession(cur);
+    // The idle current session is used again: its row, tab and window name
+    // the new site, and the screen and script state start afresh.
+    cur->Busy = 1;
+    SetRowText(RowOf(cur), shownHost);
+    TabControl->setTabText(TabOf(cur), shownHost);
+    if (TDetachedForm* f = FormOf(cur)) f->setWindowTitle(Q(GetSiteName()));
+    SetRowState(RowOf(cur), 1);
+    cur->SetHeadString("");
+    cur->ClearScreen();
+    cur->ConnectTime = QDateTime();
+    cur->ScriptDone = 0;
+    cur->ScriptPos = 1;
+    if (SiteChanged(cur)) {
+        cur->SetLazyRefresh(true);
+        // Its picture follows the session window rule: the global file
+        // only with GlobalPicture, else the site's, once the site's
+        // settings are in.
+        ApplySiteSettings(cur);
+        LoadKeyMap(cur);
+        const std::string picture =
+            Settings.GlobalPicture ? Settings.PictureFilename : cur->PictureFileName;
+        cur->SetGlyph(AssignGlyph(cur, picture, cur->GlyphVisible()));
+        cur->SetLazyRefresh(false);
+        cur->SavedKeyWord = cur->KeyWord();
     } else {
-        // 8. A new session window (its row and tab come with it).
-        cur = OpenSessionWindow(shownHost);
-        SetRowState(RowOf(cur), 1);
-        if (Sessions.size() == 1) {
-            ShortcutEdit->setEnabled(true);
-            if (::DirectoryDlg && ::DirectoryDlg->JumpHotBitBtn)
-                ::DirectoryDlg->JumpHotBitBtn->setEnabled(true);
-        }
-        Sessions.List.SetCurrent(Sessions.IdOf(cur));
-        // Once, even when its window's activation put it in front already.
-        MoveCurrentToFront();
-        ShowSessionNumber(CurrentSession);
+        cur->SetKeyWord(cur->SavedKeyWord);
     }
-    // 9.
-    FromDirectory = 0;
-    cur->StartConnect();
-    UpdateCommands();
-    DefaultFocus(LineLocked());
+    cur->SetTriggerCnt(dontLogin ? 0 : cur->SavedTriggerCnt);
+    ScriptBlockToReusedSession(cur);
+}
+
+TConnection* TkvMainForm::OpenNewSessionForConnect(const QString& shownHost) {
+    // A new session window (its row and tab come with it), made current.
+    TConnection* s = OpenSessionWindow(shownHost);
+    SetRowState(RowOf(s), 1);
+    // The first session gives the shortcut box and the address book's jump
+    // button something to act on.
+    if (Sessions.size() == 1) {
+        ShortcutEdit->setEnabled(true);
+        if (::DirectoryDlg && ::DirectoryDlg->JumpHotBitBtn)
+            ::DirectoryDlg->JumpHotBitBtn->setEnabled(true);
+    }
+    Sessions.List.SetCurrent(Sessions.IdOf(s));
+    // Once, even when its window's activation put it in front already.
+    MoveCurrentToFront();
+    ShowSessionNumber(CurrentSession);
+    return s;
 }
 
 // ---- Disconnect and close ------------------------------------------------------------
 
 void TkvMainForm::DisconnectClick(QObject*) {
-    // 1. The command is about the session current now, whatever becomes
+    // The command is about the session current now, whatever becomes
     // current while the question is open.
     const QPointer<TConnection> s = Sessions.Current();
     if (!s) return;
     const auto live = [&s] { return s->IsConnecting() || s->Resolving() || s->IsConnected(); };
-    // 2. The question runs the event loop: the session may drop, close and
+    // The question runs the event loop: the session may drop, close and
     // be freed meanwhile. Then there is nothing left to do, and when it
     // dropped and stays as an idle window, the disconnect asked for has
     // happened already.
@@ -170,11 +194,12 @@ void TkvMainForm::DisconnectClick(QObject*) {
         if (!s || SessionIndex(s) < 0) return;
         if (!Settings.Remove && !live()) return;
     }
-    // 3.
+    // Both disconnect commands are off until the state below sets them
+    // again, so no second disconnect starts while this one runs.
     const QStringList commands = {QStringLiteral("Disconnect"), QStringLiteral("DisconnectAll")};
     for (const QString& c : commands)
         if (QAction* a = Action(c)) a->setEnabled(false);
-    // 4. The user asked: the drop arms neither remove nor reconnect.
+    // The user asked: the drop arms neither remove nor reconnect.
     s->UserClosed = true;
     if (Settings.Remove || !live()) {
         try {
@@ -188,7 +213,8 @@ void TkvMainForm::DisconnectClick(QObject*) {
         } catch (const std::exception&) {
         }
     }
-    // 5.
+    // The focus goes back to the line or the screen, and the commands
+    // follow what is left.
     DefaultFocus(LineLocked());
     UpdateCommands();
 }
@@ -244,15 +270,18 @@ void TkvMainForm::FlashTimerTimer() {
         ~TLeave() { F = false; }
     } leave{InTimer};
 
-    // 1. Not while the window is minimized or hidden: nobody reads it, and
+    // The clock: not while the window is minimized or hidden: nobody reads it, and
     // the next tick after it is back sets it again.
     if (isVisible() && !isMinimized())
         ShowTimeOfDay(StatusPanels[3],
                       QString::fromUtf8("現在時間: ") + QTime::currentTime().toString("HH:mm:ss"));
-    // 2.
+    // A bell's flash lasts ClearBeepInterval: the tick that ends it switches
+    // the flash off.
     if (session::BeepFlashStep(FlashCounter, Settings.ClearBeepInterval) && OnBeepFlashEnd)
         OnBeepFlashEnd();
-    // 3. and 4.
+    // Sessions that dropped are closed (Remove) or connected again
+    // (ReConnect) once the drop has settled and, for a reconnect, the network
+    // is up; the housekeeping rule picks the pass.
     bool all = false;
     const auto pass =
         session::HousekeepingStep(Handshake, {Settings.Remove, Settings.ReConnect},

@@ -73,6 +73,35 @@ void Refit(TkvMainForm& main, TDetachedForm* form, TConnection* s) {
 
 void TkvMainForm::SetPreferenceClick(QObject*) {
     TPreferenceDlg dlg(this);
+    WirePreferenceDialog(dlg);
+
+    // The dialog shows the settings and the two menu options it also holds,
+    // on the page it was left on last time.
+    QAction* maxItem = Action("MaxWhenConnection");
+    QAction* focusItem = Action("FocusWhenBeep");
+    dlg.Load(Settings, maxItem && maxItem->isChecked(), focusItem && focusItem->isChecked());
+    dlg.PageControl->setCurrentIndex(LastPreferencePage);
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    LastPreferencePage = dlg.PageControl->currentIndex();
+    if (!ok) {
+        DefaultFocus(LineLockCheckBox && LineLockCheckBox->isChecked());
+        return;
+    }
+
+    const prefs::TChanges changes = StorePreferences(dlg, maxItem, focusItem);
+    ProgressPass(Sessions.All(),
+                 [this, changes](TConnection* c) { ApplyPreferencesToSession(c, changes); });
+    // The palettes every screen points to may have changed in place.
+    for (TConnection* c : Sessions)
+        c->SetColorTables(Settings.FgColors.data(), Settings.BgColors.data());
+    // Copy-on-select decides the copy commands' state: it applies at once.
+    UpdateCommands();
+    DefaultFocus(LineLockCheckBox && LineLockCheckBox->isChecked());
+}
+
+// The dialog's choosers, sound and questions open over the dialog itself;
+// the clear buttons act on this window's history and sessions.
+void TkvMainForm::WirePreferenceDialog(TPreferenceDlg& dlg) {
     dlg.ChooseColor = [&dlg](TColor& c) { return win::ChooseColor(&dlg, c); };
     dlg.ChooseFile = [&dlg](const std::string& filter, const std::string& start) {
         return OpenFile(&dlg, QtFilter(filter), start);
@@ -92,18 +121,13 @@ void TkvMainForm::SetPreferenceClick(QObject*) {
     dlg.ClearHostHistory = [this] { ClearHostHistory(); };
     dlg.ClearAllBuffers = [this] { ClearAllBuffers(); };
     if (PreferenceDialogHook) PreferenceDialogHook(dlg);
+}
 
-    QAction* maxItem = Action("MaxWhenConnection");
-    QAction* focusItem = Action("FocusWhenBeep");
-    dlg.Load(Settings, maxItem && maxItem->isChecked(), focusItem && focusItem->isChecked());
-    dlg.PageControl->setCurrentIndex(LastPreferencePage);
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    LastPreferencePage = dlg.PageControl->currentIndex();
-    if (!ok) {
-        DefaultFocus(LineLockCheckBox && LineLockCheckBox->isChecked());
-        return;
-    }
-
+// The accepted settings and menu options go in; the window-wide ones (the
+// magnet, the button captions) apply here, and what changed is returned for
+// the sessions.
+prefs::TChanges TkvMainForm::StorePreferences(TPreferenceDlg& dlg, QAction* maxItem,
+                                              QAction* focusItem) {
     const TMainSettings before = Settings;
     bool maxOn = false, focusOn = false;
     dlg.Store(Settings, maxOn, focusOn);
@@ -112,64 +136,62 @@ void TkvMainForm::SetPreferenceClick(QObject*) {
     if (QAction* m = Action("Magnetic")) m->setChecked(Settings.Magnetic);
     SetMagneticOn(Settings.Magnetic);
     const prefs::TChanges changes = prefs::Compare(before, Settings);
-    const TMainSettings& s = Settings;
     if (changes.Caption) {
-        if (s.Caption)
+        if (Settings.Caption)
             HideButtonCaptions();
         else
             ShowButtonCaptions();
     }
+    return changes;
+}
 
-    ProgressPass(Sessions.All(), [this, changes, &s](TConnection* c) {
-        const prefs::TSessionPlan plan = prefs::PlanSession(changes, s, LookOf(*c));
-        if (plan.SetBufferRows) c->SetMaxBufferRows(s.MaxBufferRows);
-        c->SetCRLF(s.CRLF);
-        c->SetInterval(static_cast<unsigned>(std::max(0, s.DelayInterval)));
-        c->SetqpEnabled(s.DecodeQP);
-        if (plan.SetBeepInterval)
-            c->SetTimer1Interval(static_cast<unsigned>(std::max(0, s.ClearBeepInterval)));
-        if (plan.SetFont) {
-            QFont f = c->Font();
-            f.setFamily(win::Big5ToQString(s.FontName));
-            f.setPointSize(std::clamp(s.FontSize, 1, 200));
-            f.setBold(s.FontBold);
-            f.setItalic(s.FontItalic);
-            c->SetFont(f);
-        }
-        if (plan.SetSpaceV) c->SetSpaceV(s.FontSpaceV);
-        if (plan.Refit) Refit(*this, FormOf(c), c);
-        c->HttpHyperlinkColor = s.WwwHyperlinkColor;
-        c->FtpHyperlinkColor = s.FtpHyperlinkColor;
-        c->EmailHyperlinkColor = s.EmailHyperlinkColor;
-        if (plan.SetPictureLook) {
-            c->SetTranspColor(s.Color);
-            c->SetTransparent(s.Transparent);
-            c->SetTransparency(s.Transparency);
-            c->SetBackStyle(static_cast<TBackgroundStyle>(std::clamp(s.PictureStyle, 0, 4)));
-        }
-        if (plan.Picture == prefs::TSessionPlan::PictureOn) {
-            c->SetGlyphVisible(true);
-            c->PictureFileName = s.PictureFilename;
-            c->SetGlyph(AssignGlyph(c, s.PictureFilename, true));
-        } else if (plan.Picture == prefs::TSessionPlan::PictureOff) {
-            c->SetGlyphVisible(false);
-        }
-        c->Big5BackSpace = s.Big5BackSpace;
-        c->Big5Delete = s.Big5Delete;
-        c->Big5Arrow = s.Big5Arrow;
-        if (plan.CaretImageLoad) {
-            // Settings keep file names in code page 950, as the dialog gave them.
-            const QImage caret(win::Big5ToQString(s.CaretImageFilename));
-            if (!caret.isNull()) c->SetCursorGlyph(caret); // a failed load is ignored
-        }
-        if (plan.CaretImageDrop) c->SetCursorGlyph(QImage());
-        if (plan.SetCaretHeight) c->SetCursorHeight(s.CaretHeight);
-        c->update();
-    });
-    // The palettes every screen points to may have changed in place.
-    for (TConnection* c : Sessions)
-        c->SetColorTables(Settings.FgColors.data(), Settings.BgColors.data());
-    // Copy-on-select decides the copy commands' state: it applies at once.
-    UpdateCommands();
-    DefaultFocus(LineLockCheckBox && LineLockCheckBox->isChecked());
+// One session takes the new settings: always those it reads as it runs,
+// the rest (font, picture, caret, buffer) only where the plan says they
+// changed for it.
+void TkvMainForm::ApplyPreferencesToSession(TConnection* c, const prefs::TChanges& changes) {
+    const TMainSettings& s = Settings;
+    const prefs::TSessionPlan plan = prefs::PlanSession(changes, s, LookOf(*c));
+    if (plan.SetBufferRows) c->SetMaxBufferRows(s.MaxBufferRows);
+    c->SetCRLF(s.CRLF);
+    c->SetInterval(static_cast<unsigned>(std::max(0, s.DelayInterval)));
+    c->SetqpEnabled(s.DecodeQP);
+    if (plan.SetBeepInterval)
+        c->SetTimer1Interval(static_cast<unsigned>(std::max(0, s.ClearBeepInterval)));
+    if (plan.SetFont) {
+        QFont f = c->Font();
+        f.setFamily(win::Big5ToQString(s.FontName));
+        f.setPointSize(std::clamp(s.FontSize, 1, 200));
+        f.setBold(s.FontBold);
+        f.setItalic(s.FontItalic);
+        c->SetFont(f);
+    }
+    if (plan.SetSpaceV) c->SetSpaceV(s.FontSpaceV);
+    if (plan.Refit) Refit(*this, FormOf(c), c);
+    c->HttpHyperlinkColor = s.WwwHyperlinkColor;
+    c->FtpHyperlinkColor = s.FtpHyperlinkColor;
+    c->EmailHyperlinkColor = s.EmailHyperlinkColor;
+    if (plan.SetPictureLook) {
+        c->SetTranspColor(s.Color);
+        c->SetTransparent(s.Transparent);
+        c->SetTransparency(s.Transparency);
+        c->SetBackStyle(static_cast<TBackgroundStyle>(std::clamp(s.PictureStyle, 0, 4)));
+    }
+    if (plan.Picture == prefs::TSessionPlan::PictureOn) {
+        c->SetGlyphVisible(true);
+        c->PictureFileName = s.PictureFilename;
+        c->SetGlyph(AssignGlyph(c, s.PictureFilename, true));
+    } else if (plan.Picture == prefs::TSessionPlan::PictureOff) {
+        c->SetGlyphVisible(false);
+    }
+    c->Big5BackSpace = s.Big5BackSpace;
+    c->Big5Delete = s.Big5Delete;
+    c->Big5Arrow = s.Big5Arrow;
+    if (plan.CaretImageLoad) {
+        // Settings keep file names in code page 950, as the dialog gave them.
+        const QImage caret(win::Big5ToQString(s.CaretImageFilename));
+        if (!caret.isNull()) c->SetCursorGlyph(caret); // a failed load is ignored
+    }
+    if (plan.CaretImageDrop) c->SetCursorGlyph(QImage());
+    if (plan.SetCaretHeight) c->SetCursorHeight(s.CaretHeight);
+    c->update();
 }

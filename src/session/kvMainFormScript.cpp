@@ -96,87 +96,101 @@ void TkvMainForm::ScriptBlockToReusedSession(TConnection* s) {
 }
 
 void TkvMainForm::RunScriptClick(QObject*) {
-    QAction* runAction = Action(QStringLiteral("RunScript"));
-    QToolButton* runButton = findChild<QToolButton*>(QStringLiteral("ScriptSpeedBtn"));
-    QAction* applyDefault = Action(QStringLiteral("ApplyDefaultSettingMenuItem"));
-    QAction* dontLogin = Action(QStringLiteral("DontLogin"));
+    TScriptRun run;
+    run.Run = Action(QStringLiteral("RunScript"));
+    run.Button = findChild<QToolButton*>(QStringLiteral("ScriptSpeedBtn"));
+    run.ApplyDefault = Action(QStringLiteral("ApplyDefaultSettingMenuItem"));
+    run.DontLogin = Action(QStringLiteral("DontLogin"));
     // One run at a time: a start-up request or a click arriving while a run
     // processes events waits for nothing and starts nothing.
     if (FScriptRunning) return;
-    // 1.
-    if (runAction) runAction->setEnabled(false);
-    if (runButton) runButton->setEnabled(false);
-    auto dlg = std::make_unique<TScriptDlg>(SettingsFileName, OpenDialogFileName, this);
-    dlg->StartProgram = StartProgram;
-
-    bool applyDefaultChecked = applyDefault && applyDefault->isChecked();
-    bool itemsLocked = false;
-    // 7. and 8. on every way out, exceptions included.
-    struct TRestore {
+    // The run's command and button are off until the run ends.
+    if (run.Run) run.Run->setEnabled(false);
+    if (run.Button) run.Button->setEnabled(false);
+    run.Dlg = std::make_unique<TScriptDlg>(SettingsFileName, OpenDialogFileName, this);
+    run.Dlg->StartProgram = StartProgram;
+    struct TEnd {
         TkvMainForm* F;
-        std::unique_ptr<TScriptDlg>& Dlg;
-        QAction *Run, *ApplyDefault, *DontLogin;
-        QToolButton* Button;
-        bool& Locked;
-        bool& Checked;
-        ~TRestore() {
-            F->ScriptHost.clear();
-            F->PendingScript.clear();
-            F->ScriptLoginGiven = false;
-            F->ScriptBlockConnecting = false;
-            if (Locked) {
-                if (ApplyDefault) {
-                    ApplyDefault->setChecked(Checked);
-                    ApplyDefault->setEnabled(true);
-                }
-                if (DontLogin) DontLogin->setEnabled(true);
-            }
-            Dlg.reset();
-            F->CommandLineScript = false;
-            F->FScriptRunning = false;
-            if (Run) Run->setEnabled(true);
-            if (Button) Button->setEnabled(true);
-            // The caption names a site only while a session is open: a run
-            // that opened none (an empty file, a cancelled dialog) leaves the
-            // fixed caption, as the last session's close does.
-            F->CaptionSuffix = F->Sessions.empty() ? std::string() : " - " + F->GetSiteName();
-            F->ShowCaption();
-            F->DefaultFocus(false);
-        }
-    } restore{this,      dlg,       runAction,   applyDefault,
-              dontLogin, runButton, itemsLocked, applyDefaultChecked};
+        TScriptRun& R;
+        ~TEnd() { F->EndScriptRun(R); }
+    } end{this, run};
     FScriptRunning = true;
 
-    // 2.
-    if (CommandLineScript) {
-        dlg->SetFileName(OpenDialogFileName);
-    } else {
-        OpenDialogFileName =
-            dlg->History.empty() ? std::string("Script.txt") : dlg->History.front();
-        dlg->FormShow();
-        const bool ok =
-            ScriptDialogExec ? ScriptDialogExec(*dlg) : dlg->exec() == QDialog::Accepted;
-        if (!ok) return;
-    }
-    // 3.
-    applyDefaultChecked = applyDefault && applyDefault->isChecked();
-    if (applyDefault) applyDefault->setEnabled(false);
-    if (dontLogin) dontLogin->setEnabled(false);
-    itemsLocked = true;
-    // 4.
-    const std::string chosen = ChosenScriptName(*dlg, OpenDialogFileName, CommandLineScript);
-    if (!chosen.empty()) session::AddScriptHistory(dlg->History, chosen);
-    const std::string file = dlg->History.empty() ? std::string() : dlg->History.front();
-    // 5.
+    if (!ChooseScriptFile(*run.Dlg)) return;
+    LockScriptOptions(run);
+    const std::string file = TakeChosenScript(*run.Dlg);
     std::string bytes;
-    bool found = false;
+    if (!ReadScriptFile(file, bytes)) return;
+    ConnectScriptBlocks(std::move(bytes));
+}
+
+// On every way out of a run, exceptions included: nothing of a block reaches
+// a later connect, the options the run locked come back as they were, and
+// the run's command and button are on again.
+void TkvMainForm::EndScriptRun(TScriptRun& run) {
+    ScriptHost.clear();
+    PendingScript.clear();
+    ScriptLoginGiven = false;
+    ScriptBlockConnecting = false;
+    if (run.OptionsLocked) {
+        if (run.ApplyDefault) {
+            run.ApplyDefault->setChecked(run.ApplyDefaultWas);
+            run.ApplyDefault->setEnabled(true);
+        }
+        if (run.DontLogin) run.DontLogin->setEnabled(true);
+    }
+    run.Dlg.reset();
+    CommandLineScript = false;
+    FScriptRunning = false;
+    if (run.Run) run.Run->setEnabled(true);
+    if (run.Button) run.Button->setEnabled(true);
+    // The caption names a site only while a session is open: a run that
+    // opened none (an empty file, a cancelled dialog) leaves the fixed
+    // caption, as the last session's close does.
+    CaptionSuffix = Sessions.empty() ? std::string() : " - " + GetSiteName();
+    ShowCaption();
+    DefaultFocus(false);
+}
+
+bool TkvMainForm::ChooseScriptFile(TScriptDlg& dlg) {
+    // A script named on the command line runs without asking.
+    if (CommandLineScript) {
+        dlg.SetFileName(OpenDialogFileName);
+        return true;
+    }
+    OpenDialogFileName = dlg.History.empty() ? std::string("Script.txt") : dlg.History.front();
+    dlg.FormShow();
+    return ScriptDialogExec ? ScriptDialogExec(dlg) : dlg.exec() == QDialog::Accepted;
+}
+
+void TkvMainForm::LockScriptOptions(TScriptRun& run) {
+    // The blocks set ApplyDefault themselves and DontLogin holds for the
+    // whole run: the user cannot switch either while it runs, and
+    // ApplyDefault's check is given back at the end.
+    run.ApplyDefaultWas = run.ApplyDefault && run.ApplyDefault->isChecked();
+    if (run.ApplyDefault) run.ApplyDefault->setEnabled(false);
+    if (run.DontLogin) run.DontLogin->setEnabled(false);
+    run.OptionsLocked = true;
+}
+
+std::string TkvMainForm::TakeChosenScript(TScriptDlg& dlg) {
+    // The chosen file goes first in the dialog's history, and the run takes
+    // the history's first entry.
+    const std::string chosen = ChosenScriptName(dlg, OpenDialogFileName, CommandLineScript);
+    if (!chosen.empty()) session::AddScriptHistory(dlg.History, chosen);
+    return dlg.History.empty() ? std::string() : dlg.History.front();
+}
+
+bool TkvMainForm::ReadScriptFile(const std::string& file, std::string& bytes) {
+    // A missing file, a folder or a file that cannot be read is said in a
+    // box, and the run ends.
     try {
         struct stat st {};
-        found = !file.empty() && ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
-                win::ReadWholeFile(file, bytes);
+        const bool found = !file.empty() && ::stat(file.c_str(), &st) == 0 &&
+                           !S_ISDIR(st.st_mode) && win::ReadWholeFile(file, bytes);
         if (!found) {
             ScriptBox(QString::fromUtf8("所指定的腳本檔案不存在!"));
-            return;
+            return false;
         }
     } catch (const std::exception& e) {
         // The reason names the file itself when it comes from the file layer.
@@ -184,8 +198,12 @@ void TkvMainForm::RunScriptClick(QObject*) {
         const QString why = QString::fromLocal8Bit(e.what());
         ScriptBox(QString::fromUtf8("無法讀取腳本檔案 ") +
                   (why.startsWith(name) ? why : name + ": " + why));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TkvMainForm::ConnectScriptBlocks(std::string bytes) {
     SiteNameOverride.clear();
     session::TScriptReader reader;
     const std::vector<std::string> lines = textlines::SplitLines(bytes);
@@ -204,12 +222,14 @@ void TkvMainForm::RunScriptClick(QObject*) {
         if (Sessions.size() > before) ++opened;
         return true;
     };
+    // Each block connects once its lines are read; a closing window (a
+    // connect processes events) ends the run.
     for (const std::string& line : lines) {
         if (FClosed || QCoreApplication::closingDown()) return;
         if (auto block = reader.Line(line))
             if (!connect(*block)) return;
     }
-    // 6.
+    // The file's last block has no line after it to end it.
     if (auto block = reader.Finish()) {
         if (!connect(*block)) return;
         QCoreApplication::processEvents();
@@ -217,13 +237,14 @@ void TkvMainForm::RunScriptClick(QObject*) {
 }
 
 void TkvMainForm::MakeScriptClick(QObject*) {
-    // 1. Every login text is written in plain: the address book's password guards it.
+    // Every login text is written in plain: the address book's password guards it.
     if (!::DirectoryDlg || !::DirectoryDlg->CheckPassword(false)) return;
-    // 2.
+    // The user confirms that every open session goes into the script.
     if (ScriptConfirm ? !ScriptConfirm()
                       : !ConfirmBox(this, QString::fromUtf8("你確定要將所有連線製作成腳本嗎?")))
         return;
-    // 3.
+    // The file to write, asked for in a save dialog; a name without a dot
+    // gets the .txt ending.
     std::string path;
     if (ScriptSaveName) {
         path = ScriptSaveName();
@@ -237,7 +258,8 @@ void TkvMainForm::MakeScriptClick(QObject*) {
     }
     if (path.empty()) return;
     path = session::ScriptFileName(path);
-    // 4.
+    // One block per session; a session whose lines would not read back as
+    // the same site is left out and named afterwards.
     std::vector<std::string> lines;
     QStringList refused;
     for (TConnection* s : Sessions) {
@@ -248,7 +270,7 @@ void TkvMainForm::MakeScriptClick(QObject*) {
         else
             refused << Q(s->SiteName);
     }
-    // 5.
+    // The file holds login texts: it is written readable by the user only.
     try {
         session::WritePrivateFile(path, session::ScriptFileText(lines));
     } catch (const std::exception&) {

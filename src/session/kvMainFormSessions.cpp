@@ -283,7 +283,7 @@ void TkvMainForm::WireSessionLists() {
 
 TConnection* TkvMainForm::OpenSessionWindow(const QString& listText) {
     WireSessionLists();
-    // 1. The session, its list row and its tab, all under one id.
+    // The session, its list row and its tab, all under one id.
     auto* window = new TDetachedForm();
     auto* s = new TConnection(*this, window->Client());
     s->SetLazyRefresh(true);
@@ -298,7 +298,9 @@ TConnection* TkvMainForm::OpenSessionWindow(const QString& listText) {
     }
     SetStatusText(0, QString::fromUtf8("總連線數: ") + QString::number(Sessions.size()));
 
-    // 2.
+    // The window is built with the layout settings and placed in the
+    // document area; the session then takes its site's settings and key map
+    // (a checked DontLogin keeps it from logging in).
     TDetachedFormSetup setup;
     setup.Caption = Q(GetSiteName());
     setup.ScrollBarVisible = Settings.ScrollBarVisible;
@@ -330,7 +332,8 @@ TConnection* TkvMainForm::OpenSessionWindow(const QString& listText) {
     if (Action(QStringLiteral("DontLogin")) && Action(QStringLiteral("DontLogin"))->isChecked())
         s->SetTriggerCnt(0);
 
-    // 3.
+    // The screen draws over the desktop shot and the window's own pictures,
+    // and shows the global picture (GlobalPicture) or the site's.
     s->SetScreenShoot(ScreenShoot);
     s->SetMirror(window->MirrorBitmap);
     s->SetScreenBack(window->BackBitmap);
@@ -338,11 +341,12 @@ TConnection* TkvMainForm::OpenSessionWindow(const QString& listText) {
         Settings.GlobalPicture ? Settings.PictureFilename : s->PictureFileName;
     s->SetGlyph(AcquireGlyph(s, picture, s->GlyphVisible()));
 
-    // 4.
+    // The window's scroll bar is the session's; the window's own resize
+    // handling stays off while it is sized below.
     s->SetScrollBar(window->ScrollBar);
     window->ResizeArmed = 0;
 
-    // 5. Sized once shown: only a shown window lays its client out, so the
+    // Sized once shown: only a shown window lays its client out, so the
     // frame around the client is known and a resize reaches the client.
     window->show();
     const int barWidth = Settings.ScrollBarVisible ? window->ScrollBar->sizeHint().width() : 0;
@@ -365,7 +369,8 @@ TConnection* TkvMainForm::OpenSessionWindow(const QString& listText) {
         s->Maximized = 1;
     }
 
-    // 6.
+    // The size reached is the one the window's resize handling starts from;
+    // the screen then takes the palettes and is shown.
     window->SavedWidth = window->width();
     window->SavedHeight = window->height();
     window->ResizeArmed = 1;
@@ -389,7 +394,7 @@ void TkvMainForm::CloseSessionWindow(int index, bool activate) {
 void TkvMainForm::CloseSession(TConnection* s, bool activate) {
     const session::TSessionId id = Sessions.IdOf(s);
     if (id == 0) return;
-    // 1. The close is the user's or the timer's: it arms no reconnect.
+    // The close is the user's or the timer's: it arms no reconnect.
     s->Busy = 0;
     s->UserClosed = true;
     s->ScriptTimer->stop();
@@ -402,9 +407,9 @@ void TkvMainForm::CloseSession(TConnection* s, bool activate) {
         s->Disconnect();
     } catch (const std::exception&) {
     }
-    // 2.
+    // Its shortcut number (the shortcut box's digit) is free for another session.
     session::FreeSessionNumber(NumberUsed, s->Tag);
-    // 3. and 4.: the screen lets go of its picture before the picture goes.
+    // The screen lets go of its picture before the picture goes.
     // Its row and tab go with it from the lists; when it was current, the
     // most recently used of the rest is current from here on.
     TDetachedForm* window = FormOf(s);
@@ -429,7 +434,8 @@ void TkvMainForm::CloseSession(TConnection* s, bool activate) {
         FClosingSession = wasClosing;
     }
     SetStatusText(0, QString::fromUtf8("總連線數: ") + QString::number(Sessions.size()));
-    // 6.
+    // Another session is current now (shown when asked); after the last
+    // one the caption, clock and shortcut box go back to their empty state.
     if (!Sessions.empty()) {
         if (activate)
             ActivateSession(-1, CurrentSession, true);
