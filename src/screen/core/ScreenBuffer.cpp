@@ -51,6 +51,7 @@ const TRow& TScreenBuffer::BlankRow(std::uint8_t fg, std::uint8_t bg) {
 }
 
 void TScreenBuffer::RecycleRow(std::unique_ptr<TRow> row) {
+    if (FStartRow.load(std::memory_order_relaxed) == row.get()) ForgetStarts();
     // One trim's worth of rows is enough to make the next trims allocate
     // nothing; more would only hold memory.
     if (FSpare.size() < static_cast<std::size_t>(2 * MaxRows)) FSpare.push_back(std::move(row));
@@ -242,43 +243,60 @@ void TScreenBuffer::EndOfLine() {
     }
 }
 
-void TScreenBuffer::DirtyIfPairingChanges(int y, int x, int k, const std::uint8_t* bytes) {
+void TScreenBuffer::DirtyIfPairingChanges(const TRow& r, int y, int x, int k,
+                                          const std::uint8_t* bytes) {
     const int cols = std::min(FColumns, RowCells);
-    if (x < 0 || k <= 0 || x + k >= cols) return; // no cell after the run on this row
-    const TCell* cells = ScreenRow(y).Cells;
+    const TRow* row = &r;
+    const bool known = FStartRow.load(std::memory_order_relaxed) == row;
+    if (x < 0 || k <= 0 || x + k >= cols) {
+        // No cell after the run on this row; a start after x may be gone.
+        if (known && x < FStartCol) ForgetStarts();
+        return;
+    }
+    const TCell* cells = row->Cells;
     int i = 0;
     while (i < k && screen::IsLeadByte(cells[x + i].Char) == screen::IsLeadByte(bytes[i]))
         ++i;
-    if (i == k) return; // every byte pairs as the one it replaces
-    // Where the first character at or after x starts: the cells before x
-    // keep their bytes.
-    int start = 0;
-    while (start < x)
-        start += screen::IsLeadByte(cells[start].Char) && start + 1 < cols ? 2 : 1;
-    // Where the first character after the run starts, old bytes and new.
-    auto after = [&](bool written) {
-        int c = start;
-        while (c < x + k) {
-            const std::uint8_t b = written && c >= x ? bytes[c - x] : cells[c].Char;
-            c += screen::IsLeadByte(b) && c + 1 < cols ? 2 : 1;
-        }
-        return c;
+    if (i == k) return; // every byte pairs as the one it replaces: so do the cells after
+    auto step = [&](int c, std::uint8_t b) {
+        return screen::IsLeadByte(b) && c + 1 < cols ? 2 : 1;
     };
-    if (after(false) != after(true)) DirtyCell(cols - 1, y);
+    // Where the first character at or after x starts: the cells before x
+    // keep their bytes. The walk starts at the last character start known
+    // on this row when it lies at or before x, at column 0 otherwise.
+    int start = known && FStartCol <= x ? FStartCol : 0;
+    while (start < x)
+        start += step(start, cells[start].Char);
+    // Where the first character after the run starts, old bytes and new.
+    int oldAfter = start;
+    while (oldAfter < x + k)
+        oldAfter += step(oldAfter, cells[oldAfter].Char);
+    int newAfter = start, lastStart = start;
+    while (newAfter < x + k) {
+        lastStart = newAfter;
+        newAfter += step(newAfter, newAfter >= x ? bytes[newAfter - x] : cells[newAfter].Char);
+    }
+    if (oldAfter != newAfter) DirtyCell(cols - 1, y);
+    // A character starts at x + k or, when the run ends on a lead byte, at
+    // that byte: the next write, which usually begins at x + k, walks from
+    // there.
+    FStartRow.store(row, std::memory_order_relaxed);
+    FStartCol = newAfter == x + k ? newAfter : lastStart;
 }
 
 // Writes n printable bytes in the current colours. Equivalent to writing
 // them one at a time; runs within one line are copied in one go.
 void TScreenBuffer::PutRun(const std::uint8_t* p, std::size_t n) {
     while (n > 0) {
-        TCell* cells = ScreenRow(CursorY).Cells;
+        TRow& row = CursorRow(CursorY);
+        TCell* cells = row.Cells;
         const TCell proto{0, TextColor, BackColor, static_cast<std::uint8_t>(Blink ? 1 : 0),
                           static_cast<std::uint8_t>(Underline ? 1 : 0)};
         // CursorX may stand beyond Columns after Columns shrank; the byte
         // then lands where the cursor is and the end-of-line rule follows.
         const int room = std::max(1, FColumns - CursorX);
         const int k = static_cast<int>(std::min<std::size_t>(n, room));
-        DirtyIfPairingChanges(CursorY, CursorX, k, p);
+        DirtyIfPairingChanges(row, CursorY, CursorX, k, p);
         DirtyCell(CursorX, CursorY);
         DirtyCell(CursorX + k - 1, CursorY);
         TCell* c = cells + CursorX;
@@ -367,6 +385,30 @@ void TScreenBuffer::WriteBuffer(const void* buffer, std::size_t len) {
     FollowCursor();
 }
 
+// DirtyIfPairingChanges for one byte: only a byte that starts a character
+// decides how the cells after it pair, and the remembered start is usually
+// the cursor's own cell or the one before it.
+void TScreenBuffer::DirtyIfPairingChanges(const TRow& row, int y, int x, std::uint8_t ch) {
+    const TCell* cells = row.Cells;
+    if (screen::IsLeadByte(cells[x].Char) == screen::IsLeadByte(ch)) return;
+    const int cols = std::min(FColumns, RowCells);
+    if (x + 1 >= cols) {
+        if (FStartRow.load(std::memory_order_relaxed) == &row && x < FStartCol) ForgetStarts();
+        return;
+    }
+    int start = FStartRow.load(std::memory_order_relaxed) == &row && FStartCol <= x ? FStartCol : 0;
+    while (start < x)
+        start += screen::IsLeadByte(cells[start].Char) && start + 1 < cols ? 2 : 1;
+    FStartRow.store(&row, std::memory_order_relaxed);
+    if (start > x) {
+        // The second half of a character: its lead decides the pairing.
+        FStartCol = start;
+        return;
+    }
+    DirtyCell(cols - 1, y);
+    FStartCol = screen::IsLeadByte(ch) ? x : x + 1;
+}
+
 void TScreenBuffer::WriteChar(std::uint8_t ch) {
     std::lock_guard guard(Rendering);
     if (ch < 32 || (!FKeyWord.empty() && TriggerCnt > 0)) {
@@ -375,10 +417,10 @@ void TScreenBuffer::WriteChar(std::uint8_t ch) {
     }
     // PutRun for a single byte: it lands where the cursor is (beyond Columns
     // after Columns shrank), then the end-of-line rule follows.
-    DirtyIfPairingChanges(CursorY, CursorX, 1, &ch);
-    ScreenRow(CursorY).Cells[CursorX] =
-        TCell{ch, TextColor, BackColor, static_cast<std::uint8_t>(Blink ? 1 : 0),
-              static_cast<std::uint8_t>(Underline ? 1 : 0)};
+    TRow& row = CursorRow(CursorY);
+    DirtyIfPairingChanges(row, CursorY, CursorX, ch);
+    row.Cells[CursorX] = TCell{ch, TextColor, BackColor, static_cast<std::uint8_t>(Blink ? 1 : 0),
+                               static_cast<std::uint8_t>(Underline ? 1 : 0)};
     DirtyCell(CursorX, CursorY);
     if (++CursorX >= FColumns) {
         if (AutoWrap)
@@ -503,6 +545,7 @@ void TScreenBuffer::SetColumns(int value) {
     if (value < MinColumns || value > MaxColumns || value == FColumns) return;
     std::lock_guard guard(Rendering);
     FColumns = value;
+    ForgetStarts(); // the last column pairs no more, or a new one does
     MarkAllDirty();
     FHost->ColumnsChanged();
 }

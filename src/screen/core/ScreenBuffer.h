@@ -75,31 +75,49 @@ public:
 class TRenderGuard {
 public:
     void lock() {
+        if (Mine()) {
+            ++FDepth;
+            return;
+        }
         FMutex.lock();
-        Count(+1);
+        Take();
     }
     bool try_lock() {
+        if (Mine()) {
+            ++FDepth;
+            return true;
+        }
         if (!FMutex.try_lock()) return false;
-        Count(+1);
+        Take();
         return true;
     }
     void unlock() {
-        Count(-1);
+        if (--FDepth > 0) return;
+        FOwner.store(nullptr, std::memory_order_relaxed);
         FMutex.unlock();
     }
     // True while some thread holds the guard (a hint; for tests and asserts).
-    bool IsHeld() const { return FDepth.load(std::memory_order_relaxed) > 0; }
+    bool IsHeld() const { return FOwner.load(std::memory_order_relaxed) != nullptr; }
 
 private:
-    // Only the holder of the mutex changes the depth, so a plain store is
-    // enough: a locked read-modify-write per write would cost more than the
-    // write of a byte itself.
-    void Count(int delta) {
-        FDepth.store(FDepth.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+    // A token of the calling thread that costs no call to find: the address
+    // of a thread-local. The write path takes the guard again for every
+    // byte inside a batch, so the nested case must be a compare and an add.
+    static const void* Self() {
+        static thread_local char token;
+        return &token;
+    }
+    // Only this thread stores its own token, and it clears it before it
+    // lets go of the mutex: another thread never reads it as its own.
+    bool Mine() const { return FOwner.load(std::memory_order_relaxed) == Self(); }
+    void Take() {
+        FOwner.store(Self(), std::memory_order_relaxed);
+        FDepth = 1;
     }
 
-    std::recursive_mutex FMutex;
-    std::atomic<int> FDepth{0};
+    std::mutex FMutex;
+    std::atomic<const void*> FOwner{nullptr};
+    int FDepth = 0; // changed by the owner only
 };
 
 class TScreenBuffer {
@@ -175,10 +193,18 @@ public:
     // ---- Rows and view ----------------------------------------------------------
     const TRowList& RowList() const { return FRowList; }
     int RowCount() const { return static_cast<int>(FRowList.size()); }
-    TRow& Row(int index) { return *FRowList[index]; }
+    // A row handed out for changing may change in any way: the character
+    // start remembered for the write path is dropped.
+    TRow& Row(int index) {
+        ForgetStarts();
+        return *FRowList[index];
+    }
     const TRow& Row(int index) const { return *FRowList[index]; }
     // Screen row y (0..Rows-1), i.e. list index TopRow + y.
-    TRow& ScreenRow(int y) { return *FRowList[FTopRow + y]; }
+    TRow& ScreenRow(int y) {
+        ForgetStarts();
+        return *FRowList[FTopRow + y];
+    }
     const TRow& ScreenRow(int y) const { return *FRowList[FTopRow + y]; }
 
     int TopRow() const { return FTopRow; }
@@ -262,13 +288,18 @@ private:
         if (bottom > DirtyBottom) DirtyBottom = bottom;
     }
     bool KeyWordTest(std::uint8_t b);
-    // Before cells [x, x + k) of screen row y take `bytes`: when the new
+    // Before cells [x, x + k) of `row`, screen row y, take `bytes`: when the new
     // bytes pair the cells after them otherwise than the old ones did (a
     // lead byte written over a single one, or the reverse), those cells
     // show other characters now, and the dirty rectangle reaches the row's
     // end.
-    void DirtyIfPairingChanges(int y, int x, int k, const std::uint8_t* bytes);
+    void DirtyIfPairingChanges(const TRow& row, int y, int x, int k, const std::uint8_t* bytes);
+    void DirtyIfPairingChanges(const TRow& row, int y, int x, std::uint8_t ch);
     void PutRun(const std::uint8_t* p, std::size_t n);
+    // Screen row y for the write path, which keeps the remembered start
+    // up to date itself.
+    TRow& CursorRow(int y) { return *FRowList[FTopRow + y]; }
+    void ForgetStarts() { FStartRow.store(nullptr, std::memory_order_relaxed); }
     void EndOfLine();
     void LineFeed();
 
@@ -291,4 +322,11 @@ private:
     bool FWriteStamped = false;
     bool FUnstampedWrites = false;
     std::uint64_t FDroppedRows = 0;
+    // A column of FStartRow where a character starts, every cell before it
+    // unchanged since it was found: the pairing check walks from there
+    // instead of from column 0. Writes keep it; anything else that changes
+    // cells, rows or Columns drops it. Atomic only because a reader on
+    // another thread may drop it through the row accessors.
+    std::atomic<const TRow*> FStartRow{nullptr};
+    int FStartCol = 0;
 };
