@@ -8,7 +8,8 @@
 #   bench/desktop_cost.sh [build-dir]     (default: build/release)
 #
 # Environment: IDLE_SECONDS (default 60), FLOOD_MB (16), FLOOD_RUNS (3),
-# LINES_PER_SESSION (2000), NEGOTIATE_MB (64).
+# LINES_PER_SESSION (2000), NEGOTIATE_MB (64), PARTS (which measures to
+# take, default "sessions blink flood negotiate").
 #
 # Runs the real BrannocPro, copied into a sandbox home with XDG folders,
 # runtime folder and TMPDIR of its own, on an Xvfb display of its own
@@ -24,6 +25,8 @@ flood_mb=${FLOOD_MB:-16}
 flood_runs=${FLOOD_RUNS:-3}
 lines=${LINES_PER_SESSION:-2000}
 negotiate_mb=${NEGOTIATE_MB:-64}
+parts=" ${PARTS:-sessions blink flood negotiate} "
+part() { [[ $parts == *" $1 "* ]]; }
 
 for p in Xvfb openbox xprop python3; do
     command -v "$p" >/dev/null || { echo "desktop_cost: $p is missing" >&2; exit 1; }
@@ -148,6 +151,7 @@ rows=()
 row() { rows+=("$(printf '%-44s %12s %12s' "$1" "$2" "$3")"); }
 
 # ---- One and ten sessions after $lines lines each -----------------------------------
+if part sessions; then
 peer fill fill "$lines"
 settings "$peer_port"
 start_program 127.0.0.1 "$peer_port"
@@ -167,8 +171,10 @@ row "ten sessions: RSS / PSS (MB)" "$rss" "$pss"
 read -r a b < <(idle_cost)
 row "ten sessions idle: CPU ms/min (stat/sched)" "$a" "$b"
 stop_program
+fi
 
 # ---- One session with a blinking cell -------------------------------------------------
+if part blink; then
 peer blink blink "$lines"
 settings "$peer_port"
 start_program 127.0.0.1 "$peer_port"
@@ -177,8 +183,10 @@ sleep 4
 read -r a b < <(idle_cost)
 row "one blinking cell: CPU ms/min (stat/sched)" "$a" "$b"
 stop_program
+fi
 
 # ---- Flood ---------------------------------------------------------------------------------
+if part flood; then
 log=$box/peers/flood.log
 : >"$log"
 peer flood flood "$flood_mb" "$log"
@@ -191,10 +199,12 @@ done
 best=$(awk '$1 == "ok" {print $2}' "$log" | sort -n | head -1)
 median=$(awk '$1 == "ok" {print $2}' "$log" | sort -n | awk '{v[NR] = $1} END {if (NR) print v[int((NR + 1) / 2)]}')
 row "${flood_mb} MB flood to IAC WONT 99: s (best/median)" "${best:-timeout}" "${median:-timeout}"
+fi
 
 # ---- Option requests that are never read --------------------------------------------------
 # The peer sends requests until the program stops taking them (its answers
 # would otherwise pile up in the program's send queue); then memory.
+if part negotiate; then
 log=$box/peers/negotiate.log
 : >"$log"
 peer negotiate negotiate "$negotiate_mb" "$log"
@@ -205,6 +215,7 @@ read -r state bytes <"$log" || { state=timeout; bytes=0; }
 read -r rss pss < <(memory)
 row "unread requests ($state, $((bytes >> 20)) MB): RSS / PSS (MB)" "$rss" "$pss"
 stop_program
+fi
 
 echo
 printf '%-44s %12s %12s\n' "measure" "value" "value"

@@ -16,8 +16,16 @@ long long Remaining(std::uint32_t now, std::uint32_t since, unsigned ms, bool st
 
 } // namespace
 
+bool RenderDue(const TOutputState& s) {
+    const std::uint32_t quiet = s.Now - s.LastWrite;
+    if (s.Interval > 0) return quiet > s.Interval;
+    if (quiet > 0) return true;
+    if (!s.OutputPending) return false;
+    return s.QuietStart || s.Now - s.PendingSince >= static_cast<std::uint32_t>(RenderCeilingMs);
+}
+
 int NextRefreshDelay(const TRefreshState& s) {
-    if (s.RenderPending) return RefreshBusyMs;
+    if (s.RenderPending) return s.RenderAtOnce ? 0 : RefreshBusyMs;
     long long next = LLONG_MAX;
     if (s.Blinking) next = Remaining(s.Now, s.LastBlink, s.BlinkInterval, true);
     for (std::size_t n = 0; n < s.TimerInterval.size(); ++n)

@@ -3,6 +3,7 @@
 #include "platform/core/Beep.h"
 #include "platform/core/Ticks.h"
 #include "screen/core/Big5Cells.h"
+#include "screen/core/RefreshSchedule.h"
 
 #include <algorithm>
 #include <cstring>
@@ -182,17 +183,33 @@ void TScreenBuffer::MarkWritten() {
         return;
     }
     if (!FWriteStamped) {
-        LastWriteTick = win::GetTickCount();
+        const std::uint32_t now = win::GetTickCount();
+        if (!FOutputPending) {
+            FOutputPending = true;
+            FPendingSince = now;
+            FQuietStart = now - FLastOutput >= static_cast<std::uint32_t>(screen::QuietSpellMs);
+        }
+        LastWriteTick = now;
+        FLastOutput = now;
         FWriteStamped = true;
     } else {
         FUnstampedWrites = true;
+        if (!FOutputPending) {
+            // The clock was read since the last look: output goes on.
+            FOutputPending = true;
+            FPendingSince = FLastOutput;
+            FQuietStart = false;
+        }
     }
     FHost->WriteMarked();
 }
 
 std::uint32_t TScreenBuffer::SeenWrites(std::uint32_t now) {
     std::lock_guard guard(Rendering);
-    if (FUnstampedWrites) LastWriteTick = now;
+    if (FUnstampedWrites) {
+        LastWriteTick = now;
+        FLastOutput = now;
+    }
     FUnstampedWrites = false;
     FWriteStamped = false;
     return LastWriteTick;

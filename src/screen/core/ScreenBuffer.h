@@ -261,6 +261,18 @@ public:
     // never comes before the output has paused for the timer's interval.
     // Returns LastWriteTick.
     std::uint32_t SeenWrites(std::uint32_t now);
+    // Written cells wait to be rendered since the write at PendingSince();
+    // QuietStart(): that write came after a quiet spell (QuietSpellMs
+    // without output), as the echo of a key does. Read with the guard held.
+    bool OutputPending() const { return FOutputPending; }
+    std::uint32_t PendingSince() const { return FPendingSince; }
+    bool QuietStart() const { return FQuietStart; }
+    // The render took what was written: NeedRender and the pending output
+    // are cleared (call with the guard held).
+    void OutputShown() {
+        NeedRender = false;
+        FOutputPending = false;
+    }
 
     int TriggerCnt = 0; // how many more keyword matches fire
     int KeyWordPos = 1; // 1-based position of the next keyword byte to match
@@ -321,6 +333,11 @@ private:
     // LastWriteTick; later writes did not.
     bool FWriteStamped = false;
     bool FUnstampedWrites = false;
+    // The latest write known, whatever the render did with LastWriteTick.
+    std::uint32_t FLastOutput = 0;
+    bool FOutputPending = false;
+    std::uint32_t FPendingSince = 0;
+    bool FQuietStart = false;
     std::uint64_t FDroppedRows = 0;
     // A column of FStartRow where a character starts, every cell before it
     // unchanged since it was found: the pairing check walks from there
