@@ -132,6 +132,27 @@ done
 best=$(awk '$1 == "ok" {print $2}' "$log" | sort -n | head -1)
 median=$(awk '$1 == "ok" {print $2}' "$log" | sort -n | awk '{v[NR] = $1} END {if (NR) print v[int((NR + 1) / 2)]}')
 row "${flood_mb} MB flood to IAC WONT 99: s (best/median)" "${best:-timeout}" "${median:-timeout}"
+# The same bytes through the headless engine and through libvterm, whole
+# processes, best of as many runs: what the program adds to the engine, and
+# how it compares with the yardstick.
+if [ -x "$build/screendump" ] && [ -x "$build/vterm_feed" ] && [ -n "${best:-}" ]; then
+    python3 "$here/desktop_peer.py" dump "$flood_mb" "$work/flood.bin"
+    best_of() { # command... -> best wall seconds of $flood_runs runs
+        local b= t t0
+        for _ in $(seq "$flood_runs"); do
+            t0=$(date +%s%N)
+            "$@" >/dev/null
+            t=$(( $(date +%s%N) - t0 ))
+            if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
+        done
+        awk -v t="$b" 'BEGIN {printf "%.3f", t / 1e9}'
+    }
+    split=$(best_of "$build/screendump" --split-random 7 "$work/flood.bin")
+    vterm=$(best_of "$build/vterm_feed" "$work/flood.bin")
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a / b}'; }
+    row "screendump --split-random 7: s / flood's x" "$split" "$(ratio "$best" "$split")"
+    row "libvterm same bytes: s / x of flood's" "$vterm" "$(ratio "$vterm" "$best")"
+fi
 fi
 
 # ---- Option requests that are never read --------------------------------------------------
