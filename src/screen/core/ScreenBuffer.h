@@ -307,10 +307,22 @@ private:
     // end.
     void DirtyIfPairingChanges(const TRow& row, int y, int x, int k, const std::uint8_t* bytes);
     void DirtyIfPairingChanges(const TRow& row, int y, int x, std::uint8_t ch);
+    void RememberRow(const TRow& row);
     void PutRun(const std::uint8_t* p, std::size_t n);
     // Screen row y for the write path, which keeps the remembered start
-    // up to date itself.
-    TRow& CursorRow(int y) { return *FRowList[FTopRow + y]; }
+    // up to date itself. The row last asked for is kept: every byte written
+    // asks for it again, and finding it in the list takes a chain of loads.
+    TRow& CursorRow(int y) {
+        if (y != FCursorRowY || FTopRow != FCursorRowTop) {
+            FCursorRow = FRowList[FTopRow + y].get();
+            FCursorRowY = y;
+            FCursorRowTop = FTopRow;
+        }
+        return *FCursorRow;
+    }
+    // Rows were added to or taken from the list: the kept row may be
+    // another list index now.
+    void RowsMoved() { FCursorRowY = -1; }
     void ForgetStarts() { FStartRow.store(nullptr, std::memory_order_relaxed); }
     void EndOfLine();
     void LineFeed();
@@ -346,4 +358,9 @@ private:
     // another thread may drop it through the row accessors.
     std::atomic<const TRow*> FStartRow{nullptr};
     int FStartCol = 0;
+    // No cell of FStartRow from this column on holds a lead byte (a bound:
+    // writes only raise it).
+    int FNoLeadFrom = RowCells;
+    TRow* FCursorRow = nullptr;
+    int FCursorRowY = -1, FCursorRowTop = -1;
 };
