@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QThread>
 
+#include <chrono>
 #include <climits>
 #include <mutex>
 
@@ -490,6 +491,7 @@ void TBgCrt::RefreshTimerTick() {
         out.PendingSince = FScreen.PendingSince();
         out.QuietStart = FScreen.QuietStart();
         out.Interval = FInterval;
+        out.Ceiling = screen::RenderCeiling(FLastRenderMs);
         if (screen::RenderDue(out)) {
             if (FScreen.NeedRender) {
                 FScreen.OutputShown();
@@ -501,7 +503,11 @@ void TBgCrt::RefreshTimerTick() {
                     update();
                 } else {
                     g.lock();
+                    const auto began = std::chrono::steady_clock::now();
                     const QRect changed = RenderDirty();
+                    FLastRenderMs = std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - began)
+                                        .count();
                     if (FFullRepaint) {
                         FFullRepaint = false;
                         update();
@@ -513,6 +519,7 @@ void TBgCrt::RefreshTimerTick() {
                     ShowCursor();
                 }
                 g.lock();
+                FScreen.RenderEnded(win::GetTickCount());
             }
             FScreen.LastWriteTick = now;
         }

@@ -235,15 +235,15 @@ TEST_F(TScreenFixture, UnbrokenOutputIsRenderedAtACeilingWhileItComes) {
     Render(s);
     const int before = s.Renders;
     Now += 100;
-    for (int i = 0; i < 100; ++i) { // a byte every ms, a look every 3 ms
+    for (int i = 0; i < 300; ++i) { // a byte every ms, a look every 3 ms
         s.WriteChar(static_cast<std::uint8_t>('a' + i % 26));
         Now += 1;
         if (i % 3 == 2) s.RefreshTimerTick();
     }
-    // The first byte came after a quiet spell; the rest ran on for about
-    // 100 ms, past the ceiling three times.
-    EXPECT_GE(s.Renders - before, 100 / screen::RenderCeilingMs - 1);
-    EXPECT_LE(s.Renders - before, 100 / screen::RenderCeilingMs + 1);
+    // The first byte came after a quiet spell; the rest ran on for 300 ms,
+    // past the ceiling (however slow the renders were) at least twice.
+    EXPECT_GE(s.Renders - before, 1 + 300 / screen::RenderCeilingMaxMs - 1);
+    EXPECT_LE(s.Renders - before, 1 + 300 / screen::RenderCeilingMs);
     Render(s); // a look that sees the last bytes, then one after a pause
     EXPECT_FALSE(s.Screen().NeedRender) << "a look that finds the output paused renders it";
 }

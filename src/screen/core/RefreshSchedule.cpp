@@ -21,7 +21,13 @@ bool RenderDue(const TOutputState& s) {
     if (s.Interval > 0) return quiet > s.Interval;
     if (quiet > 0) return true;
     if (!s.OutputPending) return false;
-    return s.QuietStart || s.Now - s.PendingSince >= static_cast<std::uint32_t>(RenderCeilingMs);
+    return s.QuietStart || s.Now - s.PendingSince >= s.Ceiling;
+}
+
+unsigned RenderCeiling(double lastRenderMs) {
+    const double wait = 8 * std::max(0.0, lastRenderMs);
+    return static_cast<unsigned>(
+        std::clamp(wait, double(RenderCeilingMs), double(RenderCeilingMaxMs)));
 }
 
 int NextRefreshDelay(const TRefreshState& s) {

@@ -273,6 +273,11 @@ public:
         NeedRender = false;
         FOutputPending = false;
     }
+    // A render ended at `now`: output that comes next counts as after a
+    // quiet spell only once the screen was quiet for a while after it, not
+    // because the loop was busy drawing (a flood would otherwise be drawn
+    // after every read).
+    void RenderEnded(std::uint32_t now) { FLastOutput = now; }
 
     int TriggerCnt = 0; // how many more keyword matches fire
     int KeyWordPos = 1; // 1-based position of the next keyword byte to match

@@ -102,3 +102,17 @@ TEST(RenderDue, AQuietTimeOfTheOwnersWaitsForItsPauseWhateverCame) {
     o.Now = o.LastWrite + 21;
     EXPECT_TRUE(RenderDue(o));
 }
+
+TEST(RenderDue, SlowRendersSpaceOutTheRendersOfUnbrokenOutput) {
+    EXPECT_EQ(screen::RenderCeiling(0.5), unsigned(screen::RenderCeilingMs));
+    EXPECT_EQ(screen::RenderCeiling(9), 72u);
+    EXPECT_EQ(screen::RenderCeiling(500), unsigned(screen::RenderCeilingMaxMs));
+    TOutputState o;
+    o.OutputPending = true;
+    o.PendingSince = 1000;
+    o.LastWrite = o.Now = 1000 + 71;
+    o.Ceiling = screen::RenderCeiling(9);
+    EXPECT_FALSE(RenderDue(o));
+    o.LastWrite = o.Now = 1000 + 72;
+    EXPECT_TRUE(RenderDue(o));
+}
