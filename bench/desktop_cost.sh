@@ -8,7 +8,8 @@
 #   bench/desktop_cost.sh [build-dir]     (default: build/release)
 #
 # Environment: IDLE_SECONDS (default 60), FLOOD_MB (16), FLOOD_RUNS (3),
-# LINES_PER_SESSION (2000), NEGOTIATE_MB (64).
+# LINES_PER_SESSION (2000), NEGOTIATE_MB (64), PARTS (which measures to
+# take, default "sessions blink flood negotiate").
 #
 # Runs the real BrannocPro, copied into a sandbox home with XDG folders,
 # runtime folder and TMPDIR of its own, on an Xvfb display of its own
@@ -24,60 +25,12 @@ flood_mb=${FLOOD_MB:-16}
 flood_runs=${FLOOD_RUNS:-3}
 lines=${LINES_PER_SESSION:-2000}
 negotiate_mb=${NEGOTIATE_MB:-64}
+parts=" ${PARTS:-sessions blink flood negotiate} "
+part() { [[ $parts == *" $1 "* ]]; }
 
-for p in Xvfb openbox xprop python3; do
-    command -v "$p" >/dev/null || { echo "desktop_cost: $p is missing" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-started=()
-prog=
-cleanup() {
-    [ -n "$prog" ] && kill "$prog" 2>/dev/null || true
-    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-    sleep 0.3
-    for pid in "${started[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-box=$work/box
-mkdir -p "$box/bin" "$box/home/.config" "$box/home/.local/share" "$box/home/.cache" \
-    "$box/rt" "$box/tmp" "$box/peers"
-chmod 700 "$box/rt"
-cp "$build/BrannocPro" "$box/bin/"
-
-# ---- The display --------------------------------------------------------------
-fifo=$work/displayfd
-mkfifo "$fifo"
-Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp -noreset -nocursor 7>"$fifo" \
-    >/dev/null 2>&1 &
-started+=($!)
-read -r -t 20 number <"$fifo" || { echo "desktop_cost: Xvfb did not start" >&2; exit 1; }
-display=":$number"
-
-run_env=(env -i PATH="$PATH" HOME="$box/home" XDG_CONFIG_HOME="$box/home/.config"
-    XDG_DATA_HOME="$box/home/.local/share" XDG_CACHE_HOME="$box/home/.cache"
-    XDG_RUNTIME_DIR="$box/rt" TMPDIR="$box/tmp" DISPLAY="$display" QT_QPA_PLATFORM=xcb
-    LANG=C.UTF-8 NO_AT_BRIDGE=1)
-
-"${run_env[@]}" openbox --sm-disable >/dev/null 2>&1 &
-started+=($!)
-wm=
-for _ in $(seq 200); do
-    if DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-        wm=up
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$wm" ] || { echo "desktop_cost: openbox did not start" >&2; exit 1; }
+. "$here/desktop_env.sh"
 
 # ---- Helpers --------------------------------------------------------------------
-settings() { # port
-    printf '[Windows]\r\nAsk=1\r\nPort=%s\r\n[Hosts]\r\nh0=127.0.0.1\r\n' "$1" >"$box/bin/Brannoc.ini"
-}
-
 peer() { # name mode amount [log] -> sets peer_port
     local file=$box/peers/$1
     python3 "$here/desktop_peer.py" "$2" "$3" "$file" ${4:+"$4"} &
@@ -95,23 +48,6 @@ wait_sent() { # name count
     for _ in $(seq 600); do [ "$(sent "$1")" -ge "$2" ] && return 0; sleep 0.1; done
     echo "desktop_cost: only $(sent "$1") of $2 sessions got their text" >&2
     return 1
-}
-
-start_program() { # args... -> sets prog
-    "${run_env[@]}" "$box/bin/BrannocPro" "$@" >/dev/null 2>&1 &
-    prog=$!
-}
-
-hand_over() { # args...: a second start that hands its site to the first
-    "${run_env[@]}" timeout 20 "$box/bin/BrannocPro" "$@" >/dev/null 2>&1 || true
-}
-
-stop_program() {
-    kill "$prog" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$prog" 2>/dev/null || true
-    wait "$prog" 2>/dev/null || true
-    prog=
 }
 
 memory() { # -> "rss_mb pss_mb"
@@ -148,6 +84,7 @@ rows=()
 row() { rows+=("$(printf '%-44s %12s %12s' "$1" "$2" "$3")"); }
 
 # ---- One and ten sessions after $lines lines each -----------------------------------
+if part sessions; then
 peer fill fill "$lines"
 settings "$peer_port"
 start_program 127.0.0.1 "$peer_port"
@@ -167,8 +104,10 @@ row "ten sessions: RSS / PSS (MB)" "$rss" "$pss"
 read -r a b < <(idle_cost)
 row "ten sessions idle: CPU ms/min (stat/sched)" "$a" "$b"
 stop_program
+fi
 
 # ---- One session with a blinking cell -------------------------------------------------
+if part blink; then
 peer blink blink "$lines"
 settings "$peer_port"
 start_program 127.0.0.1 "$peer_port"
@@ -177,8 +116,10 @@ sleep 4
 read -r a b < <(idle_cost)
 row "one blinking cell: CPU ms/min (stat/sched)" "$a" "$b"
 stop_program
+fi
 
 # ---- Flood ---------------------------------------------------------------------------------
+if part flood; then
 log=$box/peers/flood.log
 : >"$log"
 peer flood flood "$flood_mb" "$log"
@@ -191,10 +132,33 @@ done
 best=$(awk '$1 == "ok" {print $2}' "$log" | sort -n | head -1)
 median=$(awk '$1 == "ok" {print $2}' "$log" | sort -n | awk '{v[NR] = $1} END {if (NR) print v[int((NR + 1) / 2)]}')
 row "${flood_mb} MB flood to IAC WONT 99: s (best/median)" "${best:-timeout}" "${median:-timeout}"
+# The same bytes through the headless engine and through libvterm, whole
+# processes, best of as many runs: what the program adds to the engine, and
+# how it compares with the yardstick.
+if [ -x "$build/screendump" ] && [ -x "$build/vterm_feed" ] && [ -n "${best:-}" ]; then
+    python3 "$here/desktop_peer.py" dump "$flood_mb" "$work/flood.bin"
+    best_of() { # command... -> best wall seconds of $flood_runs runs
+        local b= t t0
+        for _ in $(seq "$flood_runs"); do
+            t0=$(date +%s%N)
+            "$@" >/dev/null
+            t=$(( $(date +%s%N) - t0 ))
+            if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
+        done
+        awk -v t="$b" 'BEGIN {printf "%.3f", t / 1e9}'
+    }
+    split=$(best_of "$build/screendump" --split-random 7 "$work/flood.bin")
+    vterm=$(best_of "$build/vterm_feed" "$work/flood.bin")
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a / b}'; }
+    row "screendump --split-random 7: s / flood's x" "$split" "$(ratio "$best" "$split")"
+    row "libvterm same bytes: s / x of flood's" "$vterm" "$(ratio "$vterm" "$best")"
+fi
+fi
 
 # ---- Option requests that are never read --------------------------------------------------
 # The peer sends requests until the program stops taking them (its answers
 # would otherwise pile up in the program's send queue); then memory.
+if part negotiate; then
 log=$box/peers/negotiate.log
 : >"$log"
 peer negotiate negotiate "$negotiate_mb" "$log"
@@ -205,6 +169,7 @@ read -r state bytes <"$log" || { state=timeout; bytes=0; }
 read -r rss pss < <(memory)
 row "unread requests ($state, $((bytes >> 20)) MB): RSS / PSS (MB)" "$rss" "$pss"
 stop_program
+fi
 
 echo
 printf '%-44s %12s %12s\n' "measure" "value" "value"

@@ -6,6 +6,8 @@
     desktop_peer.py flood MBYTES PORTFILE LOG   one flood of Big5 ANSI text per connection,
                                                 ended by IAC DO 99; logs the seconds until
                                                 the IAC WONT 99 reply
+    desktop_peer.py dump  MBYTES FILE           writes the flood's bytes (without the
+                                                IAC DO 99) to FILE and ends
     desktop_peer.py negotiate MBYTES PORTFILE LOG
                                                 up to MBYTES of option requests (IAC DO x and
                                                 a data byte), never reading the answers; logs
@@ -148,4 +150,8 @@ def main():
         threading.Thread(target=serve, args=(conn,), daemon=True).start()
 
 
-main()
+if mode == "dump":
+    with open(portfile, "wb") as f:
+        f.write(flood_text(amount))
+else:
+    main()

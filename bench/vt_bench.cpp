@@ -12,10 +12,12 @@
 #include "screen/core/ScreenBuffer.h"
 #include "screen/core/VtInterpreter.h"
 
+#include "VtermSession.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <vterm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -186,37 +188,6 @@ void OursPerByteBatched(benchmark::State& state) {
 
 // ---- libvterm, screen layer and a scroll-back ring ----------------------------------
 
-struct TVtermSession {
-    static constexpr int Lines = 1000;
-    VTerm* Vt;
-    VTermScreen* Screen;
-    std::vector<VTermScreenCell> Ring;
-    int Next = 0;
-
-    static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
-        auto* s = static_cast<TVtermSession*>(user);
-        const int n = std::min(cols, 80);
-        std::memcpy(&s->Ring[static_cast<std::size_t>(s->Next) * 80], cells,
-                    sizeof(VTermScreenCell) * n);
-        s->Next = (s->Next + 1) % Lines;
-        return 1;
-    }
-
-    TVtermSession() : Ring(static_cast<std::size_t>(Lines) * 80) {
-        Vt = vterm_new(24, 80);
-        vterm_set_utf8(Vt, 0);
-        Screen = vterm_obtain_screen(Vt);
-        static VTermScreenCallbacks callbacks = [] {
-            VTermScreenCallbacks c{};
-            c.sb_pushline = &TVtermSession::PushLine;
-            return c;
-        }();
-        vterm_screen_set_callbacks(Screen, &callbacks, this);
-        vterm_screen_reset(Screen, 1);
-    }
-    ~TVtermSession() { vterm_free(Vt); }
-};
-
 void Vterm(benchmark::State& state) {
     const std::string& data = Corpus(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -252,14 +223,20 @@ void FullScrollBackMemory(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
-// Collects MB/s per benchmark so the ratios can be printed at the end.
+// Collects MB/s per benchmark, the best of its repetitions (single runs vary
+// by more than the differences looked for), so the ratios can be printed at
+// the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration) continue; // means, medians
             const auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end()) Speed[r.benchmark_name()] = it->second.value / 1e6;
+            if (it != r.counters.end()) {
+                double& best = Speed[r.run_name.function_name + "/" + r.run_name.args];
+                best = std::max(best, it->second.value / 1e6);
+            }
             const auto heap = r.counters.find("heap_bytes");
             if (heap != r.counters.end()) HeapBytes = heap->second.value;
         }
@@ -277,12 +254,22 @@ BENCHMARK(Vterm)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullScrollBackMemory)->Iterations(1);
 
 int main(int argc, char** argv) {
+    // Five runs of each unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) {
+            return std::strncmp(a, "--benchmark_repetitions", 23) == 0;
+        }))
+        args.insert(args.begin() + 1, repetitions);
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-12s %10s %10s %10s %10s %8s %8s %8s\n", "corpus", "ours MB/s", "per-byte",
-                "in batch", "vterm MB/s", "ratio", "per-byte", "in batch");
+    std::printf("\nbest of each benchmark's runs\n%-12s %10s %10s %10s %10s %8s %8s %8s\n",
+                "corpus", "ours MB/s", "per-byte", "in batch", "vterm MB/s", "ratio", "per-byte",
+                "in batch");
     auto speed = [&](const char* name, int i) {
         const auto it = reporter.Speed.find(name + std::string("/") + std::to_string(i));
         return it == reporter.Speed.end() ? 0.0 : it->second;

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QThread>
 
+#include <chrono>
 #include <climits>
 #include <mutex>
 
@@ -101,6 +102,10 @@ void TBgCrt::ScheduleTick() {
     {
         std::lock_guard<TRenderGuard> g(FScreen.Rendering);
         st.RenderPending = FScreen.NeedRender && CanRender();
+        // Output after a quiet spell is drawn on the next turn of the loop,
+        // once the block it came in has been written whole.
+        st.RenderAtOnce =
+            st.RenderPending && FInterval == 0 && FScreen.OutputPending() && FScreen.QuietStart();
         // Quiet from here on: the next write starts the timer again.
         if (!st.RenderPending) FFastPending = false;
     }
@@ -479,9 +484,17 @@ void TBgCrt::RefreshTimerTick() {
     const std::uint32_t now = win::GetTickCount();
     if (FDisplayOn && isVisible()) {
         std::unique_lock<TRenderGuard> g(FScreen.Rendering);
-        if (Elapsed(now, FScreen.SeenWrites(now), FInterval)) {
+        screen::TOutputState out;
+        out.Now = now;
+        out.LastWrite = FScreen.SeenWrites(now);
+        out.OutputPending = FScreen.OutputPending();
+        out.PendingSince = FScreen.PendingSince();
+        out.QuietStart = FScreen.QuietStart();
+        out.Interval = FInterval;
+        out.Ceiling = screen::RenderCeiling(FLastRenderMs);
+        if (screen::RenderDue(out)) {
             if (FScreen.NeedRender) {
-                FScreen.NeedRender = false;
+                FScreen.OutputShown();
                 FFastPending = false;
                 g.unlock();
                 if (FPicturesReleased) {
@@ -490,7 +503,11 @@ void TBgCrt::RefreshTimerTick() {
                     update();
                 } else {
                     g.lock();
+                    const auto began = std::chrono::steady_clock::now();
                     const QRect changed = RenderDirty();
+                    FLastRenderMs = std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - began)
+                                        .count();
                     if (FFullRepaint) {
                         FFullRepaint = false;
                         update();
@@ -502,6 +519,7 @@ void TBgCrt::RefreshTimerTick() {
                     ShowCursor();
                 }
                 g.lock();
+                FScreen.RenderEnded(win::GetTickCount());
             }
             FScreen.LastWriteTick = now;
         }
@@ -578,7 +596,7 @@ void TBgCrt::DoRedraw() {
     }
     {
         std::lock_guard<TRenderGuard> g(FScreen.Rendering);
-        FScreen.NeedRender = false;
+        FScreen.OutputShown();
         RenderDirty();
     }
     FFullRepaint = false;
@@ -889,7 +907,7 @@ void TBgCrt::RestorePictures() {
     RefreshLayout(); // the background composed again, every cell marked
     {
         std::lock_guard<TRenderGuard> g(FScreen.Rendering);
-        FScreen.NeedRender = false;
+        FScreen.OutputShown();
         RenderDirty();
     }
     FFullRepaint = false;

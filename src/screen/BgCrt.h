@@ -446,6 +446,9 @@ private:
     QTimer FRefreshTimer;
     bool FInTick = false;
     bool FRefreshStopped = false;
+    // How long the last render of output took: unbroken output waits the
+    // longer for the next one (screen::RenderCeiling).
+    double FLastRenderMs = 0;
     bool FLoaded = false;
     bool FFullRepaint = false;
     bool FLazyRefresh = false;

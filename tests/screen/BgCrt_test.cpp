@@ -1,6 +1,7 @@
 #include "screen/VtEmul.h"
 
 #include "platform/core/Ticks.h"
+#include "screen/core/RefreshSchedule.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -199,6 +200,52 @@ TEST_F(TScreenFixture, ByteWiseOutputRunningUpToALookIsNotRenderedBeforeItPauses
     s.RefreshTimerTick();
     EXPECT_EQ(s.Renders, before + 1);
     EXPECT_FALSE(s.Screen().NeedRender);
+}
+
+// Without a quiet time of its own (the sessions' default): output after a
+// quiet spell, as the echo of a key, is drawn on the next turn of the loop
+// instead of at the refresh timer's next look.
+TEST_F(TScreenFixture, TheFirstOutputAfterAQuietSpellIsDrawnAtOnce) {
+    TCountingScreen s;
+    Prepare(s, 20, 5, true);
+    s.SetInterval(0);
+    Render(s);
+    Settle();
+    const int before = s.Renders;
+    Now += 500; // the clock stands still from here: no look can find a pause
+    s.WriteStr("k");
+    Settle();
+    EXPECT_EQ(s.Renders, before + 1);
+    EXPECT_FALSE(s.Screen().NeedRender);
+    EXPECT_NE(Colours(s, 0, 0).size(), 1u) << "the echo's pixels are there";
+    // More output in the same millisecond is no quiet start: it waits for a
+    // look that finds the output paused.
+    s.WriteStr("e");
+    Settle();
+    EXPECT_EQ(s.Renders, before + 1);
+    EXPECT_EQ(s.RefreshIntervalMs(), 3);
+}
+
+// Output that never pauses is still shown while it comes, every few tens of
+// milliseconds, and the rest once it stops.
+TEST_F(TScreenFixture, UnbrokenOutputIsRenderedAtACeilingWhileItComes) {
+    TCountingScreen s;
+    Prepare(s, 20, 5);
+    s.SetInterval(0);
+    Render(s);
+    const int before = s.Renders;
+    Now += 100;
+    for (int i = 0; i < 300; ++i) { // a byte every ms, a look every 3 ms
+        s.WriteChar(static_cast<std::uint8_t>('a' + i % 26));
+        Now += 1;
+        if (i % 3 == 2) s.RefreshTimerTick();
+    }
+    // The first byte came after a quiet spell; the rest ran on for 300 ms,
+    // past the ceiling (however slow the renders were) at least twice.
+    EXPECT_GE(s.Renders - before, 1 + 300 / screen::RenderCeilingMaxMs - 1);
+    EXPECT_LE(s.Renders - before, 1 + 300 / screen::RenderCeilingMs);
+    Render(s); // a look that sees the last bytes, then one after a pause
+    EXPECT_FALSE(s.Screen().NeedRender) << "a look that finds the output paused renders it";
 }
 
 TEST_F(TScreenFixture, RedrawsOfOneBlockAreRenderedOnce) {
@@ -444,8 +491,8 @@ TEST_F(TScreenFixture, ScrollBarFollowsTheBufferAndScrollsTheView) {
     option.sliderPosition = option.sliderValue = bar.value();
     option.pageStep = bar.pageStep();
     option.singleStep = bar.singleStep();
-    const QRect up =
-        bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, &bar);
+    const QRect up = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                 QStyle::SC_ScrollBarSubLine, &bar);
     const int top = s.TopRow();
     QTest::mouseClick(&bar, Qt::LeftButton, {}, up.center());
     EXPECT_EQ(bar.value(), top - 1);

@@ -16,8 +16,22 @@ long long Remaining(std::uint32_t now, std::uint32_t since, unsigned ms, bool st
 
 } // namespace
 
+bool RenderDue(const TOutputState& s) {
+    const std::uint32_t quiet = s.Now - s.LastWrite;
+    if (s.Interval > 0) return quiet > s.Interval;
+    if (quiet > 0) return true;
+    if (!s.OutputPending) return false;
+    return s.QuietStart || s.Now - s.PendingSince >= s.Ceiling;
+}
+
+unsigned RenderCeiling(double lastRenderMs) {
+    const double wait = 8 * std::max(0.0, lastRenderMs);
+    return static_cast<unsigned>(
+        std::clamp(wait, double(RenderCeilingMs), double(RenderCeilingMaxMs)));
+}
+
 int NextRefreshDelay(const TRefreshState& s) {
-    if (s.RenderPending) return RefreshBusyMs;
+    if (s.RenderPending) return s.RenderAtOnce ? 0 : RefreshBusyMs;
     long long next = LLONG_MAX;
     if (s.Blinking) next = Remaining(s.Now, s.LastBlink, s.BlinkInterval, true);
     for (std::size_t n = 0; n < s.TimerInterval.size(); ++n)

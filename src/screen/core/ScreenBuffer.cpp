@@ -3,6 +3,7 @@
 #include "platform/core/Beep.h"
 #include "platform/core/Ticks.h"
 #include "screen/core/Big5Cells.h"
+#include "screen/core/RefreshSchedule.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,27 @@
 namespace {
 
 constexpr std::uint8_t Blank = 32;
+
+// How many of the last bytes of [p, p + n) are lead bytes, eight at a time
+// where they all are.
+int TrailingLeads(const std::uint8_t* p, int n) {
+    constexpr std::uint64_t High = 0x8080808080808080ULL, Low = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t Two = 0x7E7E7E7E7E7E7E7EULL, One = 0x0101010101010101ULL;
+    int r = 0;
+    while (n - r >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + n - r - 8, 8);
+        const std::uint64_t low = w & Low;
+        // 130..254: the high bit, the low seven at least 2 and not 127.
+        const bool all =
+            (w & High) == High && ((low + Two) & High) == High && ((low + One) & High) == 0;
+        if (!all) break;
+        r += 8;
+    }
+    while (r < n && screen::IsLeadByte(p[n - r - 1]))
+        ++r;
+    return r;
+}
 
 void FillCells(TCell* cells, int from, int to, std::uint8_t fg, std::uint8_t bg) {
     const TCell blank{Blank, fg, bg, 0, 0};
@@ -38,6 +60,11 @@ std::unique_ptr<TRow> TScreenBuffer::NewRow() {
         row = std::make_unique<TRow>();
     }
     std::memcpy(row->Cells, BlankRow(TextColor, BackColor).Cells, sizeof(TRow::Cells));
+    // All blanks: a character starts at every column and no lead byte is
+    // anywhere, so the first writes on a new line need not look.
+    FStartRow.store(row.get(), std::memory_order_relaxed);
+    FStartCol = 0;
+    FNoLeadFrom = 0;
     return row;
 }
 
@@ -51,6 +78,7 @@ const TRow& TScreenBuffer::BlankRow(std::uint8_t fg, std::uint8_t bg) {
 }
 
 void TScreenBuffer::RecycleRow(std::unique_ptr<TRow> row) {
+    if (FStartRow.load(std::memory_order_relaxed) == row.get()) ForgetStarts();
     // One trim's worth of rows is enough to make the next trims allocate
     // nothing; more would only hold memory.
     if (FSpare.size() < static_cast<std::size_t>(2 * MaxRows)) FSpare.push_back(std::move(row));
@@ -88,6 +116,7 @@ void TScreenBuffer::TrimHistory() {
         RecycleRow(std::move(FRowList.front()));
         FRowList.pop_front();
     }
+    RowsMoved();
     FDroppedRows += static_cast<std::uint64_t>(drop);
     // Every list index moved by -drop: whatever the host recorded on rows
     // moves with them, the view keeps showing the same rows while they exist,
@@ -105,6 +134,7 @@ void TScreenBuffer::TrimHistory() {
 void TScreenBuffer::AddRow() {
     std::lock_guard guard(Rendering);
     FRowList.push_back(NewRow());
+    RowsMoved();
     UpdateTopRow();
     TrimHistory();
 }
@@ -113,6 +143,7 @@ void TScreenBuffer::InsertHistoryRow() {
     std::lock_guard guard(Rendering);
     const int at = FTopRow;
     FRowList.insert(FRowList.begin() + at, NewRow());
+    RowsMoved();
     // The screen's rows are one list index further down now.
     FHost->LinesMoved(at, +1);
     UpdateTopRow();
@@ -181,17 +212,33 @@ void TScreenBuffer::MarkWritten() {
         return;
     }
     if (!FWriteStamped) {
-        LastWriteTick = win::GetTickCount();
+        const std::uint32_t now = win::GetTickCount();
+        if (!FOutputPending) {
+            FOutputPending = true;
+            FPendingSince = now;
+            FQuietStart = now - FLastOutput >= static_cast<std::uint32_t>(screen::QuietSpellMs);
+        }
+        LastWriteTick = now;
+        FLastOutput = now;
         FWriteStamped = true;
     } else {
         FUnstampedWrites = true;
+        if (!FOutputPending) {
+            // The clock was read since the last look: output goes on.
+            FOutputPending = true;
+            FPendingSince = FLastOutput;
+            FQuietStart = false;
+        }
     }
     FHost->WriteMarked();
 }
 
 std::uint32_t TScreenBuffer::SeenWrites(std::uint32_t now) {
     std::lock_guard guard(Rendering);
-    if (FUnstampedWrites) LastWriteTick = now;
+    if (FUnstampedWrites) {
+        LastWriteTick = now;
+        FLastOutput = now;
+    }
     FUnstampedWrites = false;
     FWriteStamped = false;
     return LastWriteTick;
@@ -242,43 +289,84 @@ void TScreenBuffer::EndOfLine() {
     }
 }
 
-void TScreenBuffer::DirtyIfPairingChanges(int y, int x, int k, const std::uint8_t* bytes) {
+// Makes `row` the remembered one unless it is: no start known but column 0,
+// and the bound of its lead bytes found by a look from its end.
+void TScreenBuffer::RememberRow(const TRow& row) {
+    if (FStartRow.load(std::memory_order_relaxed) == &row) return;
+    int bound = RowCells;
+    while (bound > 0 && !screen::IsLeadByte(row.Cells[bound - 1].Char))
+        --bound;
+    FNoLeadFrom = bound;
+    FStartCol = 0;
+    FStartRow.store(&row, std::memory_order_relaxed);
+}
+
+void TScreenBuffer::DirtyIfPairingChanges(const TRow& r, int y, int x, int k,
+                                          const std::uint8_t* bytes) {
     const int cols = std::min(FColumns, RowCells);
-    if (x < 0 || k <= 0 || x + k >= cols) return; // no cell after the run on this row
-    const TCell* cells = ScreenRow(y).Cells;
+    const TRow* row = &r;
+    if (x < 0 || k <= 0 || x + k >= cols) {
+        // No cell after the run on this row; a start after x may be gone,
+        // and lead bytes may stand further right now.
+        if (FStartRow.load(std::memory_order_relaxed) == row) {
+            if (x < FStartCol) ForgetStarts();
+            FNoLeadFrom = std::max(FNoLeadFrom, x + k);
+        }
+        return;
+    }
+    const TCell* cells = row->Cells;
     int i = 0;
     while (i < k && screen::IsLeadByte(cells[x + i].Char) == screen::IsLeadByte(bytes[i]))
         ++i;
-    if (i == k) return; // every byte pairs as the one it replaces
+    if (i == k) return; // every byte pairs as the one it replaces: so do the cells after
+    // Every column walked lies before x + k < cols: a lead byte always has
+    // its trail on the row.
+    auto step = [](std::uint8_t b) { return 1 + static_cast<int>(screen::IsLeadByte(b)); };
+    RememberRow(r);
     // Where the first character at or after x starts: the cells before x
-    // keep their bytes.
-    int start = 0;
+    // keep their bytes. The walk starts at the last character start known
+    // on this row when it lies at or before x, at column 0 otherwise.
+    int start = FStartCol <= x ? FStartCol : 0;
     while (start < x)
-        start += screen::IsLeadByte(cells[start].Char) && start + 1 < cols ? 2 : 1;
+        start += step(cells[start].Char);
     // Where the first character after the run starts, old bytes and new.
-    auto after = [&](bool written) {
-        int c = start;
-        while (c < x + k) {
-            const std::uint8_t b = written && c >= x ? bytes[c - x] : cells[c].Char;
-            c += screen::IsLeadByte(b) && c + 1 < cols ? 2 : 1;
-        }
-        return c;
-    };
-    if (after(false) != after(true)) DirtyCell(cols - 1, y);
+    // Past the row's last lead byte (a fresh row's blanks) every old byte
+    // is a character of its own.
+    int oldAfter = start;
+    if (start >= FNoLeadFrom)
+        oldAfter = std::max(start, x + k);
+    else
+        while (oldAfter < x + k)
+            oldAfter += step(cells[oldAfter].Char);
+    // The new bytes pair from `start` on; only whether x + k starts a
+    // character matters. A byte that is no lead ends a character, so the
+    // lead bytes that end the run decide it by their number, or, when the
+    // run is all lead bytes, their distance from `start`. Counted without a
+    // walk whose every step waits for the one before.
+    const int leads = TrailingLeads(bytes, k);
+    const int from = leads < k ? x + k - leads : start;
+    const int newAfter = (x + k - from) % 2 == 0 ? x + k : x + k + 1;
+    if (oldAfter != newAfter) DirtyCell(cols - 1, y);
+    // A character starts at x + k or, when the run ends on a lead byte, at
+    // that byte: the next write, which usually begins at x + k, walks from
+    // there.
+    FStartCol = newAfter == x + k ? newAfter : x + k - 1;
+    FNoLeadFrom = std::max(FNoLeadFrom, x + k);
 }
 
 // Writes n printable bytes in the current colours. Equivalent to writing
 // them one at a time; runs within one line are copied in one go.
 void TScreenBuffer::PutRun(const std::uint8_t* p, std::size_t n) {
     while (n > 0) {
-        TCell* cells = ScreenRow(CursorY).Cells;
+        TRow& row = CursorRow(CursorY);
+        TCell* cells = row.Cells;
         const TCell proto{0, TextColor, BackColor, static_cast<std::uint8_t>(Blink ? 1 : 0),
                           static_cast<std::uint8_t>(Underline ? 1 : 0)};
         // CursorX may stand beyond Columns after Columns shrank; the byte
         // then lands where the cursor is and the end-of-line rule follows.
         const int room = std::max(1, FColumns - CursorX);
         const int k = static_cast<int>(std::min<std::size_t>(n, room));
-        DirtyIfPairingChanges(CursorY, CursorX, k, p);
+        DirtyIfPairingChanges(row, CursorY, CursorX, k, p);
         DirtyCell(CursorX, CursorY);
         DirtyCell(CursorX + k - 1, CursorY);
         TCell* c = cells + CursorX;
@@ -296,6 +384,7 @@ void TScreenBuffer::PutRun(const std::uint8_t* p, std::size_t n) {
                 CursorX = FColumns - 1;
                 if (n > 0) {
                     // The rest overwrite the last column: the last one stays.
+                    ForgetStarts();
                     cells[CursorX] = proto;
                     cells[CursorX].Char = p[n - 1];
                     DirtyCell(CursorX, CursorY);
@@ -367,6 +456,34 @@ void TScreenBuffer::WriteBuffer(const void* buffer, std::size_t len) {
     FollowCursor();
 }
 
+// DirtyIfPairingChanges for one byte: only a byte that starts a character
+// decides how the cells after it pair, and the remembered start is usually
+// the cursor's own cell or the one before it.
+void TScreenBuffer::DirtyIfPairingChanges(const TRow& row, int y, int x, std::uint8_t ch) {
+    const TCell* cells = row.Cells;
+    if (screen::IsLeadByte(cells[x].Char) == screen::IsLeadByte(ch)) return; // as before
+    const int cols = std::min(FColumns, RowCells);
+    if (x + 1 >= cols) {
+        if (FStartRow.load(std::memory_order_relaxed) == &row) {
+            if (x < FStartCol) ForgetStarts();
+            FNoLeadFrom = std::max(FNoLeadFrom, x + 1);
+        }
+        return;
+    }
+    RememberRow(row);
+    int start = FStartCol <= x ? FStartCol : 0;
+    while (start < x)
+        start += screen::IsLeadByte(cells[start].Char) && start + 1 < cols ? 2 : 1;
+    FNoLeadFrom = std::max(FNoLeadFrom, x + 1);
+    if (start > x) {
+        // The second half of a character: its lead decides the pairing.
+        FStartCol = start;
+        return;
+    }
+    DirtyCell(cols - 1, y);
+    FStartCol = screen::IsLeadByte(ch) ? x : x + 1;
+}
+
 void TScreenBuffer::WriteChar(std::uint8_t ch) {
     std::lock_guard guard(Rendering);
     if (ch < 32 || (!FKeyWord.empty() && TriggerCnt > 0)) {
@@ -375,10 +492,29 @@ void TScreenBuffer::WriteChar(std::uint8_t ch) {
     }
     // PutRun for a single byte: it lands where the cursor is (beyond Columns
     // after Columns shrank), then the end-of-line rule follows.
-    DirtyIfPairingChanges(CursorY, CursorX, 1, &ch);
-    ScreenRow(CursorY).Cells[CursorX] =
-        TCell{ch, TextColor, BackColor, static_cast<std::uint8_t>(Blink ? 1 : 0),
-              static_cast<std::uint8_t>(Underline ? 1 : 0)};
+    TRow& row = CursorRow(CursorY);
+    const bool lead = screen::IsLeadByte(ch);
+    if (screen::IsLeadByte(row.Cells[CursorX].Char) != lead) {
+        // The two cases of Big5 text written a byte at a time, without the
+        // call: a character starts at the cursor, or it is the second half
+        // of the one the byte before started.
+        const int x = CursorX;
+        const int cols = std::min(FColumns, RowCells);
+        if (FStartRow.load(std::memory_order_relaxed) == &row && x + 1 < cols &&
+            (FStartCol == x || (FStartCol == x - 1 && screen::IsLeadByte(row.Cells[x - 1].Char)))) {
+            if (FStartCol == x) {
+                DirtyCell(cols - 1, CursorY);
+                FStartCol = lead ? x : x + 1;
+            } else {
+                FStartCol = x + 1;
+            }
+            FNoLeadFrom = std::max(FNoLeadFrom, x + 1);
+        } else {
+            DirtyIfPairingChanges(row, CursorY, x, ch);
+        }
+    }
+    row.Cells[CursorX] = TCell{ch, TextColor, BackColor, static_cast<std::uint8_t>(Blink ? 1 : 0),
+                               static_cast<std::uint8_t>(Underline ? 1 : 0)};
     DirtyCell(CursorX, CursorY);
     if (++CursorX >= FColumns) {
         if (AutoWrap)
@@ -482,6 +618,7 @@ void TScreenBuffer::ClearHistory() {
         RecycleRow(std::move(FRowList.front()));
         FRowList.pop_front();
     }
+    RowsMoved();
     if (drop > 0) FHost->LinesMoved(0, -drop);
     // Scrolled back, the view showed history rows; now it shows the screen.
     if (FViewRow < drop) FHost->ShownRowsDropped();
@@ -503,6 +640,7 @@ void TScreenBuffer::SetColumns(int value) {
     if (value < MinColumns || value > MaxColumns || value == FColumns) return;
     std::lock_guard guard(Rendering);
     FColumns = value;
+    ForgetStarts(); // the last column pairs no more, or a new one does
     MarkAllDirty();
     FHost->ColumnsChanged();
 }

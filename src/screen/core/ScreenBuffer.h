@@ -75,31 +75,49 @@ public:
 class TRenderGuard {
 public:
     void lock() {
+        if (Mine()) {
+            ++FDepth;
+            return;
+        }
         FMutex.lock();
-        Count(+1);
+        Take();
     }
     bool try_lock() {
+        if (Mine()) {
+            ++FDepth;
+            return true;
+        }
         if (!FMutex.try_lock()) return false;
-        Count(+1);
+        Take();
         return true;
     }
     void unlock() {
-        Count(-1);
+        if (--FDepth > 0) return;
+        FOwner.store(nullptr, std::memory_order_relaxed);
         FMutex.unlock();
     }
     // True while some thread holds the guard (a hint; for tests and asserts).
-    bool IsHeld() const { return FDepth.load(std::memory_order_relaxed) > 0; }
+    bool IsHeld() const { return FOwner.load(std::memory_order_relaxed) != nullptr; }
 
 private:
-    // Only the holder of the mutex changes the depth, so a plain store is
-    // enough: a locked read-modify-write per write would cost more than the
-    // write of a byte itself.
-    void Count(int delta) {
-        FDepth.store(FDepth.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+    // A token of the calling thread that costs no call to find: the address
+    // of a thread-local. The write path takes the guard again for every
+    // byte inside a batch, so the nested case must be a compare and an add.
+    static const void* Self() {
+        static thread_local char token;
+        return &token;
+    }
+    // Only this thread stores its own token, and it clears it before it
+    // lets go of the mutex: another thread never reads it as its own.
+    bool Mine() const { return FOwner.load(std::memory_order_relaxed) == Self(); }
+    void Take() {
+        FOwner.store(Self(), std::memory_order_relaxed);
+        FDepth = 1;
     }
 
-    std::recursive_mutex FMutex;
-    std::atomic<int> FDepth{0};
+    std::mutex FMutex;
+    std::atomic<const void*> FOwner{nullptr};
+    int FDepth = 0; // changed by the owner only
 };
 
 class TScreenBuffer {
@@ -175,10 +193,18 @@ public:
     // ---- Rows and view ----------------------------------------------------------
     const TRowList& RowList() const { return FRowList; }
     int RowCount() const { return static_cast<int>(FRowList.size()); }
-    TRow& Row(int index) { return *FRowList[index]; }
+    // A row handed out for changing may change in any way: the character
+    // start remembered for the write path is dropped.
+    TRow& Row(int index) {
+        ForgetStarts();
+        return *FRowList[index];
+    }
     const TRow& Row(int index) const { return *FRowList[index]; }
     // Screen row y (0..Rows-1), i.e. list index TopRow + y.
-    TRow& ScreenRow(int y) { return *FRowList[FTopRow + y]; }
+    TRow& ScreenRow(int y) {
+        ForgetStarts();
+        return *FRowList[FTopRow + y];
+    }
     const TRow& ScreenRow(int y) const { return *FRowList[FTopRow + y]; }
 
     int TopRow() const { return FTopRow; }
@@ -235,6 +261,23 @@ public:
     // never comes before the output has paused for the timer's interval.
     // Returns LastWriteTick.
     std::uint32_t SeenWrites(std::uint32_t now);
+    // Written cells wait to be rendered since the write at PendingSince();
+    // QuietStart(): that write came after a quiet spell (QuietSpellMs
+    // without output), as the echo of a key does. Read with the guard held.
+    bool OutputPending() const { return FOutputPending; }
+    std::uint32_t PendingSince() const { return FPendingSince; }
+    bool QuietStart() const { return FQuietStart; }
+    // The render took what was written: NeedRender and the pending output
+    // are cleared (call with the guard held).
+    void OutputShown() {
+        NeedRender = false;
+        FOutputPending = false;
+    }
+    // A render ended at `now`: output that comes next counts as after a
+    // quiet spell only once the screen was quiet for a while after it, not
+    // because the loop was busy drawing (a flood would otherwise be drawn
+    // after every read).
+    void RenderEnded(std::uint32_t now) { FLastOutput = now; }
 
     int TriggerCnt = 0; // how many more keyword matches fire
     int KeyWordPos = 1; // 1-based position of the next keyword byte to match
@@ -262,13 +305,30 @@ private:
         if (bottom > DirtyBottom) DirtyBottom = bottom;
     }
     bool KeyWordTest(std::uint8_t b);
-    // Before cells [x, x + k) of screen row y take `bytes`: when the new
+    // Before cells [x, x + k) of `row`, screen row y, take `bytes`: when the new
     // bytes pair the cells after them otherwise than the old ones did (a
     // lead byte written over a single one, or the reverse), those cells
     // show other characters now, and the dirty rectangle reaches the row's
     // end.
-    void DirtyIfPairingChanges(int y, int x, int k, const std::uint8_t* bytes);
+    void DirtyIfPairingChanges(const TRow& row, int y, int x, int k, const std::uint8_t* bytes);
+    void DirtyIfPairingChanges(const TRow& row, int y, int x, std::uint8_t ch);
+    void RememberRow(const TRow& row);
     void PutRun(const std::uint8_t* p, std::size_t n);
+    // Screen row y for the write path, which keeps the remembered start
+    // up to date itself. The row last asked for is kept: every byte written
+    // asks for it again, and finding it in the list takes a chain of loads.
+    TRow& CursorRow(int y) {
+        if (y != FCursorRowY || FTopRow != FCursorRowTop) {
+            FCursorRow = FRowList[FTopRow + y].get();
+            FCursorRowY = y;
+            FCursorRowTop = FTopRow;
+        }
+        return *FCursorRow;
+    }
+    // Rows were added to or taken from the list: the kept row may be
+    // another list index now.
+    void RowsMoved() { FCursorRowY = -1; }
+    void ForgetStarts() { FStartRow.store(nullptr, std::memory_order_relaxed); }
     void EndOfLine();
     void LineFeed();
 
@@ -290,5 +350,22 @@ private:
     // LastWriteTick; later writes did not.
     bool FWriteStamped = false;
     bool FUnstampedWrites = false;
+    // The latest write known, whatever the render did with LastWriteTick.
+    std::uint32_t FLastOutput = 0;
+    bool FOutputPending = false;
+    std::uint32_t FPendingSince = 0;
+    bool FQuietStart = false;
     std::uint64_t FDroppedRows = 0;
+    // A column of FStartRow where a character starts, every cell before it
+    // unchanged since it was found: the pairing check walks from there
+    // instead of from column 0. Writes keep it; anything else that changes
+    // cells, rows or Columns drops it. Atomic only because a reader on
+    // another thread may drop it through the row accessors.
+    std::atomic<const TRow*> FStartRow{nullptr};
+    int FStartCol = 0;
+    // No cell of FStartRow from this column on holds a lead byte (a bound:
+    // writes only raise it).
+    int FNoLeadFrom = RowCells;
+    TRow* FCursorRow = nullptr;
+    int FCursorRowY = -1, FCursorRowTop = -1;
 };

@@ -5,6 +5,8 @@
 #include <climits>
 
 using screen::NextRefreshDelay;
+using screen::RenderDue;
+using screen::TOutputState;
 using screen::TRefreshState;
 
 TEST(RefreshSchedule, NothingWaitingStopsTheTimerAndPendingOutputPollsFast) {
@@ -56,4 +58,61 @@ TEST(RefreshSchedule, TickCounterWrapAndHugeIntervals) {
     s.TimerInterval[1] = 0xFFFFFFFFu;
     s.TimerLast[1] = s.Now;
     EXPECT_EQ(NextRefreshDelay(s), INT_MAX) << "clamped, never negative";
+}
+
+TEST(RefreshSchedule, PendingOutputAfterAQuietSpellIsDueAtOnce) {
+    TRefreshState s;
+    s.Now = 5000;
+    s.RenderPending = true;
+    s.RenderAtOnce = true;
+    EXPECT_EQ(NextRefreshDelay(s), 0);
+}
+
+TEST(RenderDue, WithoutQuietTimeOutputIsDrawnAtOncePausedOrAtTheCeiling) {
+    TOutputState o;
+    o.Now = 1000;
+    o.LastWrite = 1000; // a write in this very millisecond
+    o.OutputPending = true;
+    o.PendingSince = 1000;
+    o.QuietStart = true;
+    EXPECT_TRUE(RenderDue(o)) << "the first output after a quiet spell";
+    o.QuietStart = false;
+    EXPECT_FALSE(RenderDue(o)) << "output that goes on waits";
+    o.LastWrite = 999;
+    EXPECT_TRUE(RenderDue(o)) << "no write since the last look: paused";
+    // Writes at every look: due once the first waiting one is old enough.
+    o.LastWrite = o.Now = 1000 + screen::RenderCeilingMs - 1;
+    EXPECT_FALSE(RenderDue(o));
+    o.LastWrite = o.Now = 1000 + screen::RenderCeilingMs;
+    EXPECT_TRUE(RenderDue(o));
+    // Redraws that are not output (NeedRender alone) wait for a pause.
+    o.OutputPending = false;
+    EXPECT_FALSE(RenderDue(o));
+}
+
+TEST(RenderDue, AQuietTimeOfTheOwnersWaitsForItsPauseWhateverCame) {
+    TOutputState o;
+    o.Interval = 20;
+    o.OutputPending = true;
+    o.QuietStart = true;
+    o.PendingSince = 0xFFFFFF00u; // long ago, across the counter's wrap
+    o.LastWrite = 0xFFFFFFF0u;
+    o.Now = o.LastWrite + 20;
+    EXPECT_FALSE(RenderDue(o)) << "no quiet start, no ceiling with a quiet time";
+    o.Now = o.LastWrite + 21;
+    EXPECT_TRUE(RenderDue(o));
+}
+
+TEST(RenderDue, SlowRendersSpaceOutTheRendersOfUnbrokenOutput) {
+    EXPECT_EQ(screen::RenderCeiling(0.5), unsigned(screen::RenderCeilingMs));
+    EXPECT_EQ(screen::RenderCeiling(9), 72u);
+    EXPECT_EQ(screen::RenderCeiling(500), unsigned(screen::RenderCeilingMaxMs));
+    TOutputState o;
+    o.OutputPending = true;
+    o.PendingSince = 1000;
+    o.LastWrite = o.Now = 1000 + 71;
+    o.Ceiling = screen::RenderCeiling(9);
+    EXPECT_FALSE(RenderDue(o));
+    o.LastWrite = o.Now = 1000 + 72;
+    EXPECT_TRUE(RenderDue(o));
 }

@@ -374,6 +374,124 @@ TEST(BufferGuard, ABatchMarksTheBufferWrittenOnceAtItsEnd) {
     EXPECT_EQ(host.Marks, 2);
 }
 
+// Where the first character at or after `col` starts, walking the row from
+// column 0 the way the renderer pairs bytes.
+static int StartAtOrAfter(const std::vector<std::uint8_t>& bytes, int cols, int col) {
+    int c = 0;
+    while (c < col)
+        c += bytes[c] >= 130 && bytes[c] <= 254 && c + 1 < cols ? 2 : 1;
+    return c;
+}
+
+static std::vector<std::uint8_t> RowBytes(const TScreenBuffer& b, int y) {
+    std::vector<std::uint8_t> v(RowCells);
+    for (int x = 0; x < RowCells; ++x)
+        v[x] = b.ScreenRow(y).Cells[x].Char;
+    return v;
+}
+
+// The write path remembers where characters start so that it need not walk
+// each row from column 0. Writes anywhere in Big5 runs, one byte or a run at
+// a time, with cells changed behind its back (as the interpreter's scrolls
+// and inserts do) and Columns changed in between: the rest of the row is
+// marked exactly when it pairs otherwise after the write.
+TEST(BufferDirty, RepairingIsFoundWhereverWritesLandInABig5Run) {
+    const std::uint8_t alphabet[] = {'a', ' ', 0xA4, 0xE5, 0x40, 0xA1, 0x81, 0xFF, 0x82, 0xFE};
+    std::uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    TScreenBuffer b;
+    b.SetRows(24);
+    b.AutoWrap = false;
+    int repaired = 0, kept = 0, lastX = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int y = next(3);
+        const int what = next(20);
+        if (what == 0) {
+            // Behind the write path's back, as the interpreter moves cells:
+            // mostly just before where the last write left off.
+            const int x = next(2) ? std::max(0, lastX - next(4)) : next(RowCells);
+            b.ScreenRow(y).Cells[x].Char = alphabet[next(10)];
+            continue;
+        }
+        if (what == 1) {
+            b.SetColumns(next(4) == 0 ? 60 + next(20) : 80);
+            continue;
+        }
+        const int cols = b.Columns();
+        const int k = 1 + next(what < 12 ? 1 : 6);
+        const int x = next(3) ? std::min(lastX + next(3), cols - k) : next(cols - k + 1);
+        lastX = x + k;
+        std::string text;
+        for (int i = 0; i < k; ++i)
+            text += static_cast<char>(alphabet[next(10)]);
+        const std::vector<std::uint8_t> before = RowBytes(b, y);
+        b.GotoXY(x, y);
+        b.ResetDirty();
+        if (what < 12)
+            b.WriteChar(static_cast<std::uint8_t>(text[0]));
+        else
+            b.WriteStr(text);
+        const std::vector<std::uint8_t> after = RowBytes(b, y);
+        const bool changes = x + k < cols && StartAtOrAfter(before, cols, x + k) !=
+                                                 StartAtOrAfter(after, cols, x + k);
+        SCOPED_TRACE("step " + std::to_string(step) + " x " + std::to_string(x) + " k " +
+                     std::to_string(k) + " cols " + std::to_string(cols));
+        ASSERT_EQ(b.DirtyLeft, x);
+        ASSERT_EQ(b.DirtyRight, changes ? cols - 1 : x + k - 1);
+        (changes ? repaired : kept)++;
+    }
+    // Both outcomes came up often enough for the run to mean something.
+    EXPECT_GT(repaired, 1000);
+    EXPECT_GT(kept, 1000);
+}
+
+// Writing a Big5 line byte by byte and then changing one byte in its middle:
+// the change is seen although the walk starts from a remembered column.
+TEST(BufferDirty, ARewriteInTheMiddleOfABig5LineRedrawsTheRestOfIt) {
+    TScreenBuffer b;
+    b.SetRows(24);
+    b.AutoWrap = false;
+    b.GotoXY(0, 4);
+    for (int i = 0; i < 20; ++i) {
+        b.WriteChar(0xA4);
+        b.WriteChar(0xA4 + i % 3);
+    }
+    // A single byte over the lead of the 6th character: every character
+    // after it pairs one cell later.
+    b.ResetDirty();
+    b.GotoXY(10, 4);
+    b.WriteChar('x');
+    EXPECT_EQ(b.DirtyLeft, 10);
+    EXPECT_EQ(b.DirtyRight, 79);
+    // Over a trail byte: nothing pairs otherwise.
+    b.GotoXY(0, 4);
+    for (int i = 0; i < 20; ++i) {
+        b.WriteChar(0xA4);
+        b.WriteChar(0xA4 + i % 3);
+    }
+    b.ResetDirty();
+    b.GotoXY(13, 4);
+    b.WriteChar('y');
+    EXPECT_EQ(b.DirtyRight, 13);
+    // A cell changed the way the interpreter's inserts do, between two
+    // writes: the second may not trust where the first left off.
+    b.GotoXY(0, 4);
+    for (int i = 0; i < 20; ++i) {
+        b.WriteChar(0xA4);
+        b.WriteChar('A');
+    }
+    b.GotoXY(11, 4);
+    b.WriteChar(0xA4);                   // a lead byte as a trail: the next character starts at 12
+    b.ScreenRow(4).Cells[10].Char = 'z'; // now 11 leads, and 12 is its trail
+    b.ResetDirty();
+    b.GotoXY(12, 4);
+    b.WriteChar('q');
+    EXPECT_EQ(b.DirtyRight, 12) << "cell 12 is the trail of the character at 11 since 'z' came in";
+}
+
 TEST(BufferDirty, EveryWrittenCellIsInsideTheDirtyRectangle) {
     struct Case {
         const char* Name;
