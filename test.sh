@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test through CTest:
+#  0. the format check: every C++ file as .clang-format says;
 #  1. Release build: unit, widget (offscreen) and integration tests, and the
 #     desktop tier (label "desktop": the real programs on an Xvfb display of
 #     each test's own under openbox, driven by X input);
@@ -25,6 +26,9 @@ rm -rf "$results"
 mkdir -p "$results/release" "$results/asan"
 
 step() { echo; echo "==== $*"; }
+
+step "Format check (clang-format, the project's .clang-format)"
+bash scripts/format-check.sh || status=1
 
 step "Release build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&

@@ -93,9 +93,10 @@ BP_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-to
     qt6-qpa-plugins libgl-dev libxcb1-dev fonts-arphic-uming netbase qt6-translations-l10n
     libqt6svg6 adwaita-icon-theme)
 # What the tests add: test frameworks, the sanitizer/fuzzer compiler, the
-# benchmark baseline, the real peers the integration tests start, and the
-# desktop tier's X server, window manager, input, clipboard and screenshot tools.
-BP_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang
+# format checker, the benchmark baseline, the real peers the integration
+# tests start, and the desktop tier's X server, window manager, input,
+# clipboard and screenshot tools.
+BP_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format
     libclang-rt-14-dev libvterm-dev busybox-static inetutils-telnetd socat
     microsocks dante-server python3 iproute2 util-linux libglib2.0-bin
     xvfb openbox xdotool x11-utils x11-apps wmctrl xclip)

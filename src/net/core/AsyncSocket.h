@@ -44,9 +44,10 @@ enum TSocketState {
     wsClosed
 };
 
-// Component options (a set): bits of TAsyncSocketOptions. Every read event
-// runs the data handler once, so wsoNoReceiveLoop (one round per event) is
-// what every socket does; it is kept for owners that set it.
+// Component options (a set): bits of TAsyncSocketOptions. A read event runs
+// the data handler again while bytes wait, within one bounded round (see
+// ReceiveRoundBytes below); wsoNoReceiveLoop makes the round one run of the
+// handler.
 using TAsyncSocketOptions = unsigned;
 constexpr TAsyncSocketOptions wsoNoReceiveLoop = 1;
 
