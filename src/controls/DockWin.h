@@ -216,7 +216,9 @@ public:
         FObject = p;
         return *this;
     }
-    TFloatingWindowParent* data() const { return dynamic_cast<TFloatingWindowParent*>(FObject.data()); }
+    TFloatingWindowParent* data() const {
+        return dynamic_cast<TFloatingWindowParent*>(FObject.data());
+    }
     operator TFloatingWindowParent*() const { return data(); }
     TFloatingWindowParent* operator->() const { return data(); }
 

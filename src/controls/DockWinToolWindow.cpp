@@ -218,8 +218,8 @@ void TCustomToolWindow::SetFloatingPosition(const QPoint& p) {
     // A hand-edited place near the end of the int range would leave the
     // window's rectangle unrepresentable; no screen is anywhere near as far.
     constexpr int kFarthest = 1 << 24;
-    FFloatingPosition = QPoint(std::clamp(p.x(), -kFarthest, kFarthest),
-                               std::clamp(p.y(), -kFarthest, kFarthest));
+    FFloatingPosition =
+        QPoint(std::clamp(p.x(), -kFarthest, kFarthest), std::clamp(p.y(), -kFarthest, kFarthest));
     const QPoint& at = FFloatingPosition;
     if (!FDocked && FFloatParent && parentWidget() == FFloatParent) FFloatParent->move(at);
 }

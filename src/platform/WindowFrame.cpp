@@ -184,8 +184,8 @@ bool X11Margins(const QWidget* window, QMargins* m, bool* guessed = nullptr) {
     }
     // A manager that tells nothing: what the toolkit measured once the
     // window is framed, else the last frame seen.
-    const QMargins measured = window->windowHandle() ? window->windowHandle()->frameMargins()
-                                                     : QMargins();
+    const QMargins measured =
+        window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     if (!measured.isNull()) {
         *m = Remember(measured);
         return true;
@@ -246,7 +246,8 @@ QRect ClientFor(const QRect& outer, const QMargins& m) {
 // never tells keeps the guess).
 class TFramePlacer : public QObject {
 public:
-    TFramePlacer(QWidget* window, const QRect& outer) : QObject(window), FWindow(window), FOuter(outer) {
+    TFramePlacer(QWidget* window, const QRect& outer)
+        : QObject(window), FWindow(window), FOuter(outer) {
         setObjectName(Name());
         FPoll.setInterval(kPollMs);
         connect(&FPoll, &QTimer::timeout, this, [this] { Check(); });

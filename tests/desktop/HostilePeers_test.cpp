@@ -54,14 +54,16 @@ const std::vector<std::pair<const char*, TPeerScript>>& HostileScripts() {
     static const std::vector<std::pair<const char*, TPeerScript>> scripts = {
         {"never sends",
          [](int fd) {
-             while (!Stopping) Drain(fd), bptest::SleepMs(50);
+             while (!Stopping)
+                 Drain(fd), bptest::SleepMs(50);
          }},
         {"random bytes",
          [](int fd) {
              std::mt19937 rng(7);
              std::string chunk(64 * 1024, '\0');
              while (!Stopping) {
-                 for (char& c : chunk) c = char(rng());
+                 for (char& c : chunk)
+                     c = char(rng());
                  if (!Send(fd, chunk)) return;
                  Drain(fd);
              }
@@ -70,7 +72,8 @@ const std::vector<std::pair<const char*, TPeerScript>>& HostileScripts() {
          [](int fd) {
              // Asks for every option, then answers each reply with its opposite.
              std::string ask;
-             for (int o = 0; o < 256; ++o) ask += std::string{'\xFF', '\xFD', char(o)};
+             for (int o = 0; o < 256; ++o)
+                 ask += std::string{'\xFF', '\xFD', char(o)};
              if (!Send(fd, ask)) return;
              while (!Stopping) {
                  std::string got = Drain(fd), reply;
@@ -91,7 +94,8 @@ const std::vector<std::pair<const char*, TPeerScript>>& HostileScripts() {
          [](int fd) {
              if (!Send(fd, std::string{'\xFF', '\xFA', '\x18'})) return;
              const std::string junk(64 * 1024, 'x');
-             while (!Stopping && Send(fd, junk)) Drain(fd);
+             while (!Stopping && Send(fd, junk))
+                 Drain(fd);
          }},
         {"50 MB Big5 flood",
          [](int fd) {
@@ -100,12 +104,14 @@ const std::vector<std::pair<const char*, TPeerScript>>& HostileScripts() {
                  chunk += "\x1b[1;33;44m\xA4\xA4\xA4\xE5\xB4\xFA\xB8\xD5\x1b[m BBS \r\n";
              for (std::size_t sent = 0; sent < 50u * 1024 * 1024 && !Stopping; sent += chunk.size())
                  if (!Send(fd, chunk)) return;
-             while (!Stopping) Drain(fd), bptest::SleepMs(50);
+             while (!Stopping)
+                 Drain(fd), bptest::SleepMs(50);
          }},
         {"huge and countless parameters",
          [](int fd) {
              std::string many = "\x1b[";
-             for (int i = 0; i < 100000; ++i) many += "1;";
+             for (int i = 0; i < 100000; ++i)
+                 many += "1;";
              many += "m";
              const std::string huge = "\x1b[99999999999999999999;99999999999999999999H"
                                       "\x1b[99999999999999999999m\x1b[99999999999999999999L"
@@ -122,13 +128,15 @@ const std::vector<std::pair<const char*, TPeerScript>>& HostileScripts() {
          [](int fd) {
              Send(fd, "bye for now\r\n");
              ::shutdown(fd, SHUT_WR);
-             while (!Stopping) Drain(fd), bptest::SleepMs(50);
+             while (!Stopping)
+                 Drain(fd), bptest::SleepMs(50);
          }},
         {"one byte a second",
          [](int fd) {
              for (int i = 0; !Stopping; ++i) {
                  if (!Send(fd, std::string(1, char('a' + i % 26)))) return;
-                 for (int t = 0; t < 20 && !Stopping; ++t) bptest::SleepMs(50);
+                 for (int t = 0; t < 20 && !Stopping; ++t)
+                     bptest::SleepMs(50);
              }
          }},
     };
@@ -169,8 +177,8 @@ void HostilePeers::RunTenAtOnce(bool bySignal) {
     std::vector<std::unique_ptr<bptest::TScriptedServer>> hostile;
     for (const auto& [name, script] : HostileScripts()) {
         TPeerScript s = script;
-        hostile.push_back(std::make_unique<bptest::TScriptedServer>(
-            [s](int fd, int) { s(fd); }, true));
+        hostile.push_back(
+            std::make_unique<bptest::TScriptedServer>([s](int fd, int) { s(fd); }, true));
     }
     TRecordingPeer board("\r\nthe well-behaved board\r\n");
     Box.CopyProgram("BrannocPro");
@@ -209,7 +217,8 @@ void HostilePeers::RunTenAtOnce(bool bySignal) {
         desk::TShot s = Display->Screenshot();
         std::vector<std::uint32_t> row;
         for (int y = bottom - 20; y < bottom; ++y)
-            for (int x = client.X; x < client.Right(); ++x) row.push_back(s.At(x, y));
+            for (int x = client.X; x < client.Right(); ++x)
+                row.push_back(s.At(x, y));
         return row;
     };
     const auto before = statusRow();

@@ -69,14 +69,13 @@ TEST_F(SiteListStart, TheSiteListWindowKeepsItsWholeFrameOnTheScreen) {
     ASSERT_FALSE(list.empty()) << "no site-list window";
     const desk::TRect screen{0, 0, 1280, 1024};
     desk::TRect frame = Display->SettledFrame(list);
-    EXPECT_TRUE(frame.Inside(screen)) << "frame " << frame.X << "," << frame.Y << " " << frame.W
-                                      << "x" << frame.H;
+    EXPECT_TRUE(frame.Inside(screen))
+        << "frame " << frame.X << "," << frame.Y << " " << frame.W << "x" << frame.H;
     EXPECT_EQ(frame, screen);
     Display->Run("wmctrl -i -c " + list);
     ASSERT_EQ(first.Wait(20000), 0);
 
-    Box.Write("bin/Quillon.ini",
-              "[Windows]\r\nLeft=100\r\nTop=80\r\nWidth=700\r\nHeight=500\r\n");
+    Box.Write("bin/Quillon.ini", "[Windows]\r\nLeft=100\r\nTop=80\r\nWidth=700\r\nHeight=500\r\n");
     auto& again = StartProgram("Quillon");
     list = Display->WaitWindow(again.Pid, "^站台列表");
     ASSERT_FALSE(list.empty()) << "no site-list window";

@@ -62,8 +62,10 @@ TEST_F(TerminalInput, CtrlTypesFullWidthPunctuationAControlCharacterOrNothing) {
         Display->Key("Return");
         ASSERT_TRUE(peer.WaitReceived("end\r")) << "peer got: " << peer.Received();
         const std::string got = peer.Received();
-        EXPECT_EQ(got.substr(got.rfind("start\r") + 6),
-                  punctuation ? "\xA1\x43\xA1\x46\xA1\x41\x01" "end\r" : "\x01" "end\r");
+        EXPECT_EQ(got.substr(got.rfind("start\r") + 6), punctuation ? "\xA1\x43\xA1\x46\xA1\x41\x01"
+                                                                      "end\r"
+                                                                    : "\x01"
+                                                                      "end\r");
     }
 }
 

@@ -254,7 +254,8 @@ TEST_F(TerminalWindow, AFixedSizeOfAMaximisedWindowIsTheNormalFrameAtTheOrigin) 
     Display->Activate(w);
     const TRect client = Display->Client(w);
     Display->Run("xdotool mousemove --sync " + std::to_string(client.X + client.W / 2) + " " +
-                 std::to_string(normal.Y + normalExtents[2] / 2) + " click --repeat 2 --delay 80 1");
+                 std::to_string(normal.Y + normalExtents[2] / 2) +
+                 " click --repeat 2 --delay 80 1");
     ASSERT_TRUE(desk::WaitFor([&] { return Maximised(w); }, 5000)) << Display->WmState(w);
     const TRect maximised = Display->SettledFrame(w);
     ASSERT_EQ(maximised.W, Display->Width()) << "frame " << maximised;

@@ -209,4 +209,3 @@ TEST_F(KeyBoardDialog, DamagedMapsOpenEditAndSaveWithoutLosingOtherMaps) {
         }
     }
 }
-

@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace win;
@@ -26,7 +26,8 @@ TEST(QtMessageLoop, PostsFromAWorkerRunOnTheQtLoop) {
     int got = 0;
     HWND w = AllocateHWnd([&](TMessage& m) { got += static_cast<int>(m.WParam); });
     std::thread worker([&] {
-        for (int i = 0; i < 10; ++i) PostMessage(w, WM_USER, 1, 0);
+        for (int i = 0; i < 10; ++i)
+            PostMessage(w, WM_USER, 1, 0);
     });
     worker.join();
     EXPECT_TRUE(SpinUntil([&] { return got == 10; }, 5000));
@@ -80,8 +81,7 @@ TEST(QtMessageLoop, AWindowThatKeepsPostingToItselfTakesTurnsWithQtEvents) {
     // A Qt event queued behind it (a paint, a key, a timer of Qt's own).
     long long handledWhenQtRan = -1;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { handledWhenQtRan = handled; },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [&] { handledWhenQtRan = handled; }, Qt::QueuedConnection);
     EXPECT_TRUE(SpinUntil([&] { return handledWhenQtRan >= 0; }, 5000));
     EXPECT_LE(handledWhenQtRan, 3) << "one message per turn of the Qt loop";
     stop = true;

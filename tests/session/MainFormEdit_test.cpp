@@ -137,8 +137,7 @@ struct EditTest : ::testing::Test {
         QTest::mouseMove(&s, s.CellRect(c1, r1).center());
         QTest::mouseRelease(&s, Qt::LeftButton, {}, s.CellRect(c1, r1).center());
     }
-    void Preferences(std::function<void(TPreferenceDlg&)> edit, bool ok = true,
-                     int questions = 0) {
+    void Preferences(std::function<void(TPreferenceDlg&)> edit, bool ok = true, int questions = 0) {
         sessiontest::ChoosePreferences(*Form, std::move(edit), ok, questions);
     }
 

@@ -23,14 +23,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QImage>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTabBar>

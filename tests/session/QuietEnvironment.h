@@ -4,8 +4,8 @@
 // Tests that script the handler or the offer override those calls.
 #pragma once
 
-#include "session/kvMainForm.h"
 #include "../support/SandboxHome.h"
+#include "session/kvMainForm.h"
 
 #include <filesystem>
 

@@ -131,8 +131,7 @@ TEST_F(ScriptProcess, CommandLineScriptLogsEverySessionInWithoutTheDialog) {
 
     EXPECT_EQ(Close(*p), 0);
     // Every session's connection ended with the program.
-    EXPECT_TRUE(
-        WaitUntil([&] { return a.Idle() && b.Idle() && c.Idle(); }));
+    EXPECT_TRUE(WaitUntil([&] { return a.Idle() && b.Idle() && c.Idle(); }));
     // The run went into the history; the settings were written in full.
     EXPECT_EQ(Setting("Script", "s0"), file);
     EXPECT_NE(Setting("ToolBar", "Line.Dock"), "<missing>");

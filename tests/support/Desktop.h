@@ -53,8 +53,10 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 15000, int stepM
 inline std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     return q + "'";
 }
@@ -117,7 +119,8 @@ public:
     }
     ~TSandbox() {
         std::error_code ec;
-        if (!Root_.empty() && !std::getenv("BP_KEEP_SANDBOX")) std::filesystem::remove_all(Root_, ec);
+        if (!Root_.empty() && !std::getenv("BP_KEEP_SANDBOX"))
+            std::filesystem::remove_all(Root_, ec);
     }
     TSandbox(const TSandbox&) = delete;
     TSandbox& operator=(const TSandbox&) = delete;
@@ -170,9 +173,10 @@ public:
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                         "-screen", "0", screen, "-nolisten", "tcp",
-                                         "-noreset", "-nocursor"};
+        std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                         "-screen",   "0",          screen,
+                                         "-nolisten", "tcp",        "-noreset",
+                                         "-nocursor"};
         XvfbPid_ = Spawn(argv, {}, fds[1]);
         ::close(fds[1]);
         std::string number;
@@ -191,10 +195,12 @@ public:
         if (windowManager) {
             WmPid_ = Spawn({"openbox", "--sm-disable"}, Environment(), -1);
             // Ready once the manager has announced itself on the root window.
-            if (!WaitFor([&] {
-                    return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
-                           std::string::npos;
-                }, 20000))
+            if (!WaitFor(
+                    [&] {
+                        return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                               std::string::npos;
+                    },
+                    20000))
                 Name_.clear();
         }
     }
@@ -261,12 +267,14 @@ public:
     // Waits for a visible window of the process whose title matches.
     std::string WaitWindow(pid_t pid, const std::string& nameRegex = "", int ms = 20000) const {
         std::string id;
-        WaitFor([&] {
-            auto w = Windows(pid, nameRegex);
-            if (w.empty()) return false;
-            id = w.front();
-            return true;
-        }, ms, 50);
+        WaitFor(
+            [&] {
+                auto w = Windows(pid, nameRegex);
+                if (w.empty()) return false;
+                id = w.front();
+                return true;
+            },
+            ms, 50);
         return id;
     }
     std::string Title(const std::string& id) const {
@@ -308,17 +316,20 @@ public:
     TRect SettledFrame(const std::string& id, int quietMs = 400, int ms = 15000) const {
         TRect last = Frame(id);
         auto since = Clock::now();
-        WaitFor([&] {
-            TRect now = Frame(id);
-            if (!(now == last)) last = now, since = Clock::now();
-            auto e = FrameExtents(id);
-            return e[2] > 0 && Clock::now() - since >= std::chrono::milliseconds(quietMs);
-        }, ms, 50);
+        WaitFor(
+            [&] {
+                TRect now = Frame(id);
+                if (!(now == last)) last = now, since = Clock::now();
+                auto e = FrameExtents(id);
+                return e[2] > 0 && Clock::now() - since >= std::chrono::milliseconds(quietMs);
+            },
+            ms, 50);
         return last;
     }
     std::string ActiveWindow() const {
         std::string a = Run("xdotool getactivewindow 2>/dev/null");
-        while (!a.empty() && (a.back() == '\n')) a.pop_back();
+        while (!a.empty() && (a.back() == '\n'))
+            a.pop_back();
         return a;
     }
     std::string WmState(const std::string& id) const {
@@ -337,8 +348,8 @@ public:
         Run("xdotool type --delay " + std::to_string(delayMs) + " " + Quote(text));
     }
     void Click(int x, int y, int button = 1) const {
-        Run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-            " click " + std::to_string(button));
+        Run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click " +
+            std::to_string(button));
     }
     // The pointer to a point, nothing pressed (it rests there).
     void MoveTo(int x, int y) const {

@@ -165,12 +165,11 @@ inline QAbstractButton* AnswerButton(QDialog* d, QDialogButtonBox::ButtonRole ro
             if (QAbstractButton* found = box->button(b)) return found;
         return accept ? box->defaultButton() : box->escapeButton();
     }
-    if (auto* named = d->findChild<QAbstractButton*>(accept ? "OKBtn" : "CancelBtn"))
-        return named;
+    if (auto* named = d->findChild<QAbstractButton*>(accept ? "OKBtn" : "CancelBtn")) return named;
     for (auto* buttons : d->findChildren<QDialogButtonBox*>())
         for (QAbstractButton* b : buttons->buttons())
-            if (buttons->buttonRole(b) == (accept ? QDialogButtonBox::AcceptRole
-                                                  : QDialogButtonBox::RejectRole))
+            if (buttons->buttonRole(b) ==
+                (accept ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole))
                 return b;
     return nullptr;
 }

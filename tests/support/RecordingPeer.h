@@ -56,8 +56,7 @@ public:
     void Stop() { Stopping_ = true; }
 
 private:
-    template <class TPred>
-    static bool Until(TPred done, int ms) {
+    template <class TPred> static bool Until(TPred done, int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= end) return false;

@@ -45,8 +45,10 @@ inline bool RanUnprivileged() {
         }
     } cleanup{base};
     std::error_code ec;
-    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec, ec);
+    fs::permissions(base,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    ec);
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
     fs::copy_file(self, base + "/test", ec);
     if (ec) {
@@ -64,21 +66,20 @@ inline bool RanUnprivileged() {
     for (const char* sub : {"", "/config", "/data", "/cache", "/runtime", "/tmp"})
         fs::create_directories(home + sub, ec);
     std::string out;
-    RunCommand("chown -R " + std::to_string(kNobody) + ":" + std::to_string(kNobody) + " '" +
-                   home + "' && chmod -R a+rX '" + base + "' && chmod 0700 '" + home + "/runtime'",
+    RunCommand("chown -R " + std::to_string(kNobody) + ":" + std::to_string(kNobody) + " '" + home +
+                   "' && chmod -R a+rX '" + base + "' && chmod 0700 '" + home + "/runtime'",
                out);
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter =
         std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    env.insert(env.end(),
-               {"BP_UNPRIVILEGED_CHILD=1", "GTEST_OUTPUT=", "HOME=" + home,
-                "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
-                "XDG_CACHE_HOME=" + home + "/cache", "XDG_RUNTIME_DIR=" + home + "/runtime",
-                "TMPDIR=" + home + "/tmp"});
+    env.insert(env.end(), {"BP_UNPRIVILEGED_CHILD=1", "GTEST_OUTPUT=", "HOME=" + home,
+                           "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+                           "XDG_CACHE_HOME=" + home + "/cache",
+                           "XDG_RUNTIME_DIR=" + home + "/runtime", "TMPDIR=" + home + "/tmp"});
     TPeerProcess child({"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
-                        "--regid=" + std::to_string(kNobody), "--clear-groups",
-                        base + "/test", filter},
+                        "--regid=" + std::to_string(kNobody), "--clear-groups", base + "/test",
+                        filter},
                        env);
     if (!child.Started()) {
         ADD_FAILURE() << "setpriv could not start";

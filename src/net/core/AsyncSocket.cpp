@@ -1,9 +1,9 @@
 #include "net/core/AsyncSocket.h"
 
 #include <algorithm>
-#include <chrono>
 #include <arpa/inet.h>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -868,8 +868,7 @@ void TCustomAsyncSocket::ReceiveRound(WORD Error) {
         const int before = FReadCount;
         if (!FireDataAvailable(Error)) {
             char junk[1024];
-            if (Receive(junk, sizeof junk) < 0 && FLastError == win::WSAEWOULDBLOCK)
-                FLastError = 0;
+            if (Receive(junk, sizeof junk) < 0 && FLastError == win::WSAEWOULDBLOCK) FLastError = 0;
             return;
         }
         const unsigned got = static_cast<unsigned>(FReadCount) - static_cast<unsigned>(before);

@@ -41,10 +41,10 @@ bool EnsurePrivateFolder(const std::string& path);
 
 // What a start finds when it chooses the folder of its settings files.
 struct TSettingsPlaces {
-    std::string Program;  // the program's folder
-    std::string Config;   // $XDG_CONFIG_HOME/brannocpro/; "" when there is none
-    std::string OldData;  // $XDG_DATA_HOME/brannocpro/, where settings went
-                          // when the program's folder could not be written
+    std::string Program; // the program's folder
+    std::string Config;  // $XDG_CONFIG_HOME/brannocpro/; "" when there is none
+    std::string OldData; // $XDG_DATA_HOME/brannocpro/, where settings went
+                         // when the program's folder could not be written
     bool ProgramWritable = false;
     // The program's settings file is there.
     bool InProgram = false, InConfig = false, InOldData = false;

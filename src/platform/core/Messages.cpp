@@ -3,8 +3,8 @@
 #include "platform/core/Ticks.h"
 
 #include <algorithm>
-#include <climits>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -256,7 +256,8 @@ bool IsWindow(HWND wnd) {
 void SetWndMethod(HWND wnd, TWndMethod handler) {
     std::lock_guard lock(WinMutex());
     auto it = Windows().find(wnd);
-    if (it != Windows().end()) it->second.Handler = std::make_shared<TWndMethod>(std::move(handler));
+    if (it != Windows().end())
+        it->second.Handler = std::make_shared<TWndMethod>(std::move(handler));
 }
 
 bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -155,10 +155,14 @@ bool ValidUtf8(const std::string& s, bool* nonAscii) {
         *nonAscii = true;
         std::size_t n = 0;
         char32_t c = 0;
-        if (b >= 0xC2 && b <= 0xDF) n = 1, c = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF) n = 2, c = b & 0x0F;
-        else if (b >= 0xF0 && b <= 0xF4) n = 3, c = b & 0x07;
-        else return false;
+        if (b >= 0xC2 && b <= 0xDF)
+            n = 1, c = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF)
+            n = 2, c = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF4)
+            n = 3, c = b & 0x07;
+        else
+            return false;
         for (std::size_t k = 1; k <= n; ++k) {
             if (i + k >= s.size()) return false;
             const auto t = static_cast<unsigned char>(s[i + k]);
@@ -195,11 +199,20 @@ TOptionCheck CheckOptions(const std::vector<std::string>& args, std::string* unk
 }
 
 std::string UsageText(const std::string& program) {
-    return "Usage: " + program + " [telnet://][alias;]host[:port][/]\n"
-           "       " + program + " host [port]\n"
-           "       " + program + " alias host port\n"
-           "       " + program + " script://file\n"
-           "       " + program + " --help\n"
+    return "Usage: " + program +
+           " [telnet://][alias;]host[:port][/]\n"
+           "       " +
+           program +
+           " host [port]\n"
+           "       " +
+           program +
+           " alias host port\n"
+           "       " +
+           program +
+           " script://file\n"
+           "       " +
+           program +
+           " --help\n"
            "\n"
            "A multi-session telnet terminal for text BBSes (Big5).\n"
            "Without arguments the window opens with the host history.\n"
@@ -217,7 +230,8 @@ std::string ShellWord(const std::string& w) {
     });
     if (plain) return w;
     std::string q = "'";
-    for (char c : w) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : w)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 

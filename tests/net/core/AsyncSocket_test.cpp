@@ -4,8 +4,8 @@
 #include "net/core/AsyncSocket.h"
 
 #include <atomic>
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace net;
