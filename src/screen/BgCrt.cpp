@@ -5,6 +5,7 @@
 #include "screen/core/RefreshSchedule.h"
 
 #include "platform/core/Big5.h"
+#include "platform/core/EditLines.h"
 #include "platform/core/Ticks.h"
 
 #include <QApplication>
@@ -774,18 +775,14 @@ void TBgCrt::Paste() {
     if (text.empty()) return;
     const bool lazy = ScrollLazy;
     ScrollLazy = true;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (end == std::string::npos) {
-            WriteStr(line);
-            break;
-        }
-        WriteLn(line);
-        start = end + 1;
-    }
+    std::vector<std::string> lines = win::EditLines(text);
+    // The one difference from what a session is sent: a CR that ends the
+    // whole text is not written, so the caret is not sent back to column 0.
+    std::string& last = lines.back();
+    if (!last.empty() && last.back() == '\r') last.pop_back();
+    for (std::size_t n = 0; n + 1 < lines.size(); ++n)
+        WriteLn(lines[n]);
+    WriteStr(last);
     ScrollLazy = lazy;
 }
 

@@ -1,6 +1,7 @@
 #include "net/core/TelnetSession.h"
 
 #include "platform/core/Big5.h"
+#include "platform/core/EditLines.h"
 
 #include <algorithm>
 
@@ -207,20 +208,7 @@ void TTelnetSession::HeadStringBackspace() {
 
 void TTelnetSession::SendLines(const std::string& Text, int AnsiMode) {
     if (!IsConnected()) return;
-    // Lines as a multi-line edit control without word wrap splits them: at
-    // CR LF, and at a bare LF as clipboards of this system carry it.
-    std::vector<std::string> lines(1);
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        char c = Text[i];
-        if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') {
-            lines.emplace_back();
-            ++i;
-        } else if (c == '\n') {
-            lines.emplace_back();
-        } else {
-            lines.back().push_back(c);
-        }
-    }
+    const std::vector<std::string> lines = win::EditLines(Text);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string line;
         const std::string& src = lines[n];

@@ -16,7 +16,7 @@ namespace textlines {
 // Other texts have other rules, on purpose: desktop files split at LF alone
 // (win::DesktopLines), and text pasted or typed into a session keeps a lone
 // CR inside its line and a final end gives an empty last line, as an edit
-// control splits it.
+// control splits it (win::EditLines).
 std::vector<std::string> SplitLines(std::string_view text, bool* endsWithLineEnd = nullptr);
 
 // The bytes an upload sends: every line but the last followed by one CR,
