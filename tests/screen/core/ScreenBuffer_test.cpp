@@ -412,7 +412,9 @@ TEST(BufferDirty, RepairingIsFoundWhereverWritesLandInABig5Run) {
         if (what == 0) {
             // Behind the write path's back, as the interpreter moves cells:
             // mostly just before where the last write left off.
-            const int x = next(2) ? std::max(0, lastX - next(4)) : next(RowCells);
+            // (lastX may be the column just past the row.)
+            const int x =
+                next(2) ? std::min(RowCells - 1, std::max(0, lastX - next(4))) : next(RowCells);
             b.ScreenRow(y).Cells[x].Char = alphabet[next(10)];
             continue;
         }
