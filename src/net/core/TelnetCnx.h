@@ -31,9 +31,9 @@ using TTnNotifyEvent = std::function<void(TTelnetCnx* Sender)>;
 
 class TTelnetCnx {
 public:
-    // One socket read takes up to ReadSize bytes; its data bytes reach the
-    // data handler in one block (a block ends early only when a handler
-    // feeds bytes back while it runs).
+    // One socket read takes up to ReadSize bytes, and its data bytes reach
+    // the data handler in one block; bytes fed to ProcessBytes in larger
+    // pieces are handed over in blocks of at most DataBufferSize.
     static constexpr int ReadSize = 64 << 10;
     static constexpr int DataBufferSize = ReadSize;
     // A sub-negotiation keeps at most this many bytes; the rest of an
