@@ -70,7 +70,7 @@ void TnTrace(const std::string& Text) {
     win::OutputDebugString(std::string(num) + " " + Text);
 }
 
-TTelnetCnx::TTelnetCnx() {
+TTelnetCnx::TTelnetCnx() : FBuffer(DataBufferSize + 1), FHandedOver(DataBufferSize + 1) {
     // A utility window of its own; nothing is sent to it.
     FWindowHandle = win::AllocateHWnd([](win::TMessage&) {});
     FSocket = std::make_unique<TAsyncSocket>();
@@ -165,7 +165,7 @@ void TTelnetCnx::ProcessBytes(const char* Buffer, int Len) {
         if (run > i) DataSeen();
         while (i < run) {
             int n = std::min(run - i, DataBufferSize - FBufferCnt);
-            std::memcpy(FBuffer + FBufferCnt, p + i, static_cast<std::size_t>(n));
+            std::memcpy(FBuffer.data() + FBufferCnt, p + i, static_cast<std::size_t>(n));
             FBufferCnt += n;
             i += n;
             if (FBufferCnt >= DataBufferSize) FlushData();
@@ -253,31 +253,36 @@ void TTelnetCnx::DataSeen() {
 
 void TTelnetCnx::AppendData(std::uint8_t B) {
     DataSeen();
-    FBuffer[FBufferCnt++] = static_cast<char>(B);
+    FBuffer[static_cast<std::size_t>(FBufferCnt++)] = static_cast<char>(B);
     if (FBufferCnt >= DataBufferSize) FlushData();
 }
 
 void TTelnetCnx::FlushData() {
     if (FBufferCnt == 0) return;
-    int count = FBufferCnt;
+    const int count = FBufferCnt;
     FBufferCnt = 0;
     if (!OnDataAvailable) return;
-    // The handler gets its own NUL-terminated copy: it may connect again or
-    // feed bytes back through ProcessBytes without disturbing this one. The
-    // copy's storage is reused unless a handler is already using it.
-    std::vector<char> nested;
-    std::vector<char>& copy = FInFlush ? nested : FCopy;
-    copy.assign(FBuffer, FBuffer + count);
-    copy.push_back('\0');
-    const bool outer = !FInFlush;
+    // The handler gets its block NUL-terminated in storage of its own: it
+    // may connect again or feed bytes back through ProcessBytes, and those
+    // collect in the other buffer without disturbing this block. The two
+    // buffers trade places instead of copying; a flush inside a running
+    // handler (its block is in use) hands over a copy.
+    if (FInFlush) {
+        std::vector<char> nested(FBuffer.begin(), FBuffer.begin() + count);
+        nested.push_back('\0');
+        OnDataAvailable(this, nested.data(), count);
+        return;
+    }
+    FBuffer.swap(FHandedOver);
+    FHandedOver[static_cast<std::size_t>(count)] = '\0';
     FInFlush = true;
     try {
-        OnDataAvailable(this, copy.data(), count);
+        OnDataAvailable(this, FHandedOver.data(), count);
     } catch (...) {
-        if (outer) FInFlush = false;
+        FInFlush = false;
         throw;
     }
-    if (outer) FInFlush = false;
+    FInFlush = false;
 }
 
 void TTelnetCnx::SendOptionReply(std::uint8_t Verb, std::uint8_t Option) {

@@ -31,8 +31,11 @@ using TTnNotifyEvent = std::function<void(TTelnetCnx* Sender)>;
 
 class TTelnetCnx {
 public:
-    static constexpr int DataBufferSize = 2049;
-    static constexpr int ReadSize = 2048;
+    // One socket read takes up to ReadSize bytes, and its data bytes reach
+    // the data handler in one block; bytes fed to ProcessBytes in larger
+    // pieces are handed over in blocks of at most DataBufferSize.
+    static constexpr int ReadSize = 64 << 10;
+    static constexpr int DataBufferSize = ReadSize;
     // A sub-negotiation keeps at most this many bytes; the rest of an
     // overlong one is skipped while the parser looks for its end.
     static constexpr std::size_t MaxSubnegotiation = 512;
@@ -102,7 +105,10 @@ private:
     win::HWND FWindowHandle = 0;
     bool FLocalBinary = false, FRemoteBinary = false;
     bool FLocalEcho = false, FSGA = false, FTermTypeOrEor = false;
-    char FBuffer[DataBufferSize] = {};
+    // Data bytes being collected, and the block the data handler is
+    // working on: the two trade places at every flush (each has room for
+    // DataBufferSize bytes and the NUL after them).
+    std::vector<char> FBuffer, FHandedOver;
     int FBufferCnt = 0;
     // Parser state of the current connection.
     bool FIacSeen = false;
@@ -112,7 +118,6 @@ private:
     // Replies per option since the last data byte, against negotiation loops.
     std::array<int, 256> FReplyCounts{};
     bool FRepliedSinceData = false;
-    std::vector<char> FCopy;
     bool FInFlush = false;
 };
 

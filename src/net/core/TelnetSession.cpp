@@ -115,14 +115,22 @@ void TTelnetSession::HandleTelnetData(char* Buffer, int Len) {
             FVt.ProcessBuffer(p, static_cast<std::size_t>(Len));
             return;
         }
+        // Decoded first, then shown in one piece like plain data. The
+        // storage is reused from block to block; a block handled while this
+        // one is shown gets storage of its own.
+        std::string out;
+        out.swap(FQpOut);
+        out.clear();
         for (int i = 0; i < Len; ++i)
-            QpByte(p[i]);
+            QpByte(p[i], out);
+        FVt.ProcessBuffer(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
+        FQpOut.swap(out);
     } catch (...) {
         // A fault while one byte is shown drops the rest of the block.
     }
 }
 
-void TTelnetSession::QpByte(std::uint8_t B) {
+void TTelnetSession::QpByte(std::uint8_t B, std::string& Out) {
     if (!FQpAfterEquals && FQpSkipEol && (B == CR || B == LF)) {
         FQpSkipEol = false;
         return;
@@ -135,7 +143,7 @@ void TTelnetSession::QpByte(std::uint8_t B) {
         int v = HexValue(B);
         if (v >= 0) {
             if (FQpHalfByte) {
-                Output(static_cast<std::uint8_t>(FQpFirstNibble * 16 + v));
+                Out.push_back(static_cast<char>(FQpFirstNibble * 16 + v));
                 FQpHalfByte = false;
                 FQpAfterEquals = false;
             } else {
@@ -152,16 +160,16 @@ void TTelnetSession::QpByte(std::uint8_t B) {
             FQpSkipEol = true;
             return;
         }
-        Output('=');
+        Out.push_back('=');
         if (FQpHalfByte) {
-            Output(FQpDigitChar);
+            Out.push_back(static_cast<char>(FQpDigitChar));
             FQpHalfByte = false;
         }
-        Output(B);
+        Out.push_back(static_cast<char>(B));
         FQpAfterEquals = false;
         return;
     }
-    Output(B);
+    Out.push_back(static_cast<char>(B));
 }
 
 void TTelnetSession::KeyPress(std::uint8_t Key) {

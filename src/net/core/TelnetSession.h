@@ -96,8 +96,8 @@ private:
     // Forgets what a previous session left half done: the held lead byte and
     // the quoted-printable decoder state.
     void ResetInputState();
-    void Output(std::uint8_t B) { FVt.ProcessChar(B); }
-    void QpByte(std::uint8_t B);
+    // Decodes one received byte, adding what it stands for to Out.
+    void QpByte(std::uint8_t B, std::string& Out);
     void SendLines(const std::string& Text, int AnsiMode);
 
     TScreenBuffer& FScreen;
@@ -115,6 +115,7 @@ private:
     std::uint8_t FQpDigitChar = 0;
     int FQpFirstNibble = 0;
     bool FQpSkipEol = false;
+    std::string FQpOut; // storage for a block's decoded bytes
     // Held Big5 lead byte.
     bool FLeadHeld = false;
     std::uint8_t FLeadByte = 0;

@@ -108,11 +108,46 @@ TEST(TelnetCnx, HostileStreamsStayBounded) {
     t.Feed(loop);
     EXPECT_LE(t.Sent.size(), 3u * 60);
     EXPECT_GT(t.Sent.size(), 0u);
-    // Data is handed over in blocks of at most 2049 bytes.
+    // Data is handed over in blocks of at most DataBufferSize bytes.
     TCapture u;
-    u.Feed(std::string(5000, 'q'));
-    EXPECT_EQ(u.Data.size(), 5000u);
+    const int size = 2 * TTelnetCnx::DataBufferSize + 904;
+    u.Feed(std::string(static_cast<std::size_t>(size), 'q'));
+    EXPECT_EQ(u.Data.size(), static_cast<std::size_t>(size));
     EXPECT_EQ(u.Blocks, 3);
+}
+
+TEST(TelnetCnx, AHandlerFeedingBytesBackKeepsItsOwnBlock) {
+    // A handler that runs bytes through the parser again while it works on
+    // its block (a replay does): its block stays as it was, and the blocks
+    // come in the order the handler sees them, nothing lost.
+    TCapture t;
+    const int size = TTelnetCnx::DataBufferSize;
+    const std::string outer =
+        std::string(static_cast<std::size_t>(size), 'o') + "p" + B({255, 241}) + "q";
+    const std::string inner =
+        "in" + B({255, 255}) + std::string(static_cast<std::size_t>(size), 'i');
+    std::string seen;
+    bool fed = false;
+    t.OnDataAvailable = [&](TTelnetCnx*, char* buf, int len) {
+        const std::string block(buf, static_cast<std::size_t>(len));
+        if (!fed) {
+            fed = true;
+            t.Feed(inner);
+        }
+        EXPECT_TRUE(std::string(buf, static_cast<std::size_t>(len)) == block)
+            << "the block changed while its handler fed bytes back";
+        EXPECT_EQ(buf[len], '\0');
+        seen += block;
+    };
+    t.Feed(outer);
+    EXPECT_TRUE(seen == "in" + B({255}) + std::string(static_cast<std::size_t>(size), 'i') +
+                            std::string(static_cast<std::size_t>(size), 'o') + "pq")
+        << seen.size() << " bytes";
+    // The next reads go on as before.
+    seen.clear();
+    t.Feed("xy" + B({255, 253, 1}) + "z");
+    t.Feed("w");
+    EXPECT_EQ(seen, "xyzw");
 }
 
 TEST(TelnetCnx, NegotiationLoopGuardAnswersExactlyFiftyTimesPerOption) {
@@ -316,7 +351,7 @@ TEST(TelnetCnx, AnEndlessSubnegotiationKeepsABoundedBuffer) {
     std::string read(TTelnetCnx::ReadSize, 'x');
     for (std::size_t i = 0; i < read.size(); i += 7)
         read[i] = static_cast<char>(255);
-    for (int i = 0; i < 4096; ++i)
+    for (int i = 0; i < (8 << 20) / TTelnetCnx::ReadSize; ++i)
         t.Feed(read);
     EXPECT_LE(t.SubnegotiationCapacity(), 2 * TTelnetCnx::MaxSubnegotiation);
     EXPECT_EQ(t.Data, "a");

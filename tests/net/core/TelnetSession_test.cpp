@@ -3,9 +3,13 @@
 #include "ScriptedServer.h"
 #include "net/core/TelnetSession.h"
 #include "platform/core/Big5.h"
+#include "screen/core/ScreenDump.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 using namespace net;
@@ -332,4 +336,130 @@ TEST(TelnetSession, HostilePeersNeitherStallAnotherSessionNorGrowWithoutBound) {
               2 * TTelnetCnx::MaxSubnegotiation);
     for (auto& t : terms)
         t->Session.Disconnect();
+}
+
+namespace {
+
+// What a peer sends for some text, built piece by piece: Clean is what the
+// screen must get, Data what the telnet layer hands over (the text, or its
+// quoted-printable form), Wire the bytes on the connection (Data with 255
+// doubled, and telnet commands in between).
+struct TWire {
+    bool Qp = false;
+    std::string Clean, Data, Wire;
+    int Column = 0; // of the quoted-printable line, for its soft breaks
+
+    void Text(const std::string& text) {
+        Clean += text;
+        std::string data;
+        for (char c : text) {
+            const auto b = static_cast<std::uint8_t>(c);
+            if (!Qp) {
+                data.push_back(c);
+                continue;
+            }
+            // Every byte that is not plain ASCII, CR and LF included, as
+            // =XX; a soft line break now and then.
+            char hex[4];
+            if (b < 0x20 || b >= 0x7F || c == '=')
+                std::snprintf(hex, sizeof hex, "=%02X", b);
+            else
+                std::snprintf(hex, sizeof hex, "%c", c);
+            data += hex;
+            Column += static_cast<int>(std::strlen(hex));
+            if (Column >= 70) {
+                data += "=\r\n";
+                Column = 0;
+            }
+        }
+        Data += data;
+        for (char c : data) {
+            Wire.push_back(c);
+            if (c == '\xff') Wire.push_back(c);
+        }
+    }
+    void Command(const std::string& bytes) { Wire += bytes; }
+};
+
+// Coloured lines of Big5 pairs, from line `from` to `to`.
+std::string Big5Lines(int from, int to) {
+    std::string s;
+    for (int i = from; i < to; ++i) {
+        s += "\x1b[" + std::to_string(30 + i % 8) + ";" + std::to_string(40 + i / 8 % 8) + "m";
+        for (int k = 0; k < 36; ++k) {
+            s.push_back(static_cast<char>(0xA4 + (i + k) % 12));
+            s.push_back(static_cast<char>(0xA1 + (i * 5 + k) % 94));
+        }
+        s += "\x1b[0m\r\n";
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(TelnetSession, DataAroundCommandsAndAcrossReadsReachesTheScreenByteForByte) {
+    const std::string termTypeRequest = "\xff\xfa\x18\x01\xff\xf0";
+    const std::string answers =
+        std::string("\xff\xfb\x18") + "\xff\xfa\x18" + '\0' + "VT100" + "\xff\xf0" + "\xff\xfc\x63";
+    for (const bool qp : {false, true}) {
+        SCOPED_TRACE(qp ? "quoted-printable" : "plain");
+        // Several reads' worth: commands inside data runs (one between the
+        // two bytes of a pair), a 255 data byte, bare bytes from 244 up as
+        // data (a pair with such a lead), and the first part ending on a
+        // lead byte (quoted-printable: inside its =XX) whose rest comes in a
+        // later read.
+        TWire w;
+        w.Qp = qp;
+        w.Text(Big5Lines(0, 700));
+        w.Command("\xff\xfd\x18");
+        w.Text("a\xff"
+               "b\xa4");
+        w.Command("\xff\xf1");
+        w.Text("\xa1\xf5\x40\xf8\x41\xfe");
+        w.Text(Big5Lines(700, 1400));
+        w.Command(termTypeRequest);
+        w.Text("\xa7");
+        const std::size_t cut = qp ? w.Wire.rfind("=A7") + 2 : w.Wire.size();
+        w.Text("\x41");
+        w.Text(Big5Lines(1400, 3000));
+        w.Command("\xff\xfd\x63");
+
+        std::string got;
+        std::atomic<bool> answered{false};
+        bptest::TScriptedServer server([&](int fd, int) {
+            bptest::SendAll(fd, w.Wire.substr(0, cut));
+            // Answered: the first part was read up to its end.
+            bptest::ReadUntil(fd, "VT100\xff\xf0", got);
+            bptest::SleepMs(50);
+            bptest::SendAll(fd, w.Wire.substr(cut));
+            bptest::ReadUntil(fd, "\xff\xfc\x63", got);
+            answered = true;
+            bptest::ReadToEnd(fd, 10000);
+        });
+        TTerm t;
+        t.Session.qpEnabled = qp;
+        std::string handed;
+        int blocks = 0;
+        t.Session.OnDataAvailable = [&](char* buf, int& len) {
+            handed.append(buf, static_cast<std::size_t>(len));
+            ++blocks;
+        };
+        t.ConnectTo(server.Port());
+        ASSERT_TRUE(win::PumpUntil([&] { return answered.load(); }, 20000));
+        EXPECT_EQ(got, answers);
+        EXPECT_TRUE(handed == w.Data) << "the telnet layer handed over other bytes than the "
+                                      << w.Data.size() << " data bytes sent";
+        EXPECT_GT(blocks, 2);
+
+        // The same text written to a screen directly, after the same lines
+        // of the session's own.
+        TTerm ref;
+        ref.Session.HostName = "127.0.0.1";
+        ref.Session.BeginConnect();
+        ref.Session.WriteStatus(win::Utf8ToBig5("連線成功"));
+        ref.Vt.ProcessBuffer(reinterpret_cast<const std::uint8_t*>(w.Clean.data()), w.Clean.size());
+        EXPECT_TRUE(DumpScreen(t.Screen, true) == DumpScreen(ref.Screen, true))
+            << "the screen differs from the text written directly";
+        t.Session.Disconnect();
+    }
 }
