@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -42,8 +43,17 @@ void Prepare(TBenchScreen& s) {
     s.ProcessBuffer(ColouredBig5Screen());
 }
 
-void FullRender(benchmark::State& state, TBenchScreen& s) {
+// Renders the whole screen again and again; before each render, untimed,
+// changes the screen for that frame.
+void FullRender(benchmark::State& state, TBenchScreen& s,
+                const std::function<void(int frame)>& before = {}) {
+    int frame = 0;
     for (auto _ : state) {
+        if (before) {
+            state.PauseTiming();
+            before(frame++);
+            state.ResumeTiming();
+        }
         std::lock_guard<TRenderGuard> g(s.Screen().Rendering);
         s.Screen().MarkAllDirty();
         benchmark::DoNotOptimize(s.RenderDirty());
@@ -74,6 +84,33 @@ void BM_FullRenderOverPicture(benchmark::State& state) {
     FullRender(state, s);
 }
 BENCHMARK(BM_FullRenderOverPicture)->Unit(benchmark::kMillisecond);
+
+// A screen of Big5 characters drawn from about 1,100, each in one of 64
+// colour pairs; frame picks another character and colour for every cell, as
+// a colourful flood does from one render to the next.
+std::string ManyColourScreen(int frame) {
+    std::string out = "\x1b[H";
+    for (int line = 0; line < 24; ++line) {
+        for (int i = 0; i < 40; ++i) {
+            const int n = line * 40 + i, pair = (n * 7 + frame * 13) % 64;
+            const int ch = (n * 31 + frame * 389) % 1100;
+            out +=
+                "\x1b[" + std::to_string(30 + pair % 8) + ";" + std::to_string(40 + pair / 8) + "m";
+            out += char(0xA4 + ch / 94);
+            out += char(0xA1 + ch % 94);
+        }
+        if (line < 23) out += "\r\n";
+    }
+    return out;
+}
+
+void BM_FullRenderChangingColours(benchmark::State& state) {
+    TBenchScreen s;
+    s.SetTransparent(false);
+    Prepare(s);
+    FullRender(state, s, [&](int frame) { s.ProcessBuffer(ManyColourScreen(frame)); });
+}
+BENCHMARK(BM_FullRenderChangingColours)->Unit(benchmark::kMillisecond);
 
 void BM_SingleCellUpdate(benchmark::State& state) {
     TBenchScreen s;

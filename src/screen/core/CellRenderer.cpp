@@ -6,7 +6,14 @@ void TGlyphCache::SetCellSize(int width, int height) {
     if (width == FCellWidth && height == FCellHeight) return;
     FCellWidth = width;
     FCellHeight = height;
-    FGlyphs.clear();
+    Clear();
+}
+
+void TGlyphCache::Rasterize(TPixelBuffer& out, std::uint8_t lead, std::uint8_t trail, TBgr fg,
+                            TBgr bg) {
+    out.SetSize(FCellWidth * (trail ? 2 : 1), FCellHeight);
+    out.Fill(bg);
+    if (!out.Empty()) FRasterizer.Rasterize(out, lead, trail, fg, bg);
 }
 
 const TPixelBuffer& TGlyphCache::Get(std::uint8_t lead, std::uint8_t trail, TBgr fg, TBgr bg) {
@@ -18,10 +25,50 @@ const TPixelBuffer& TGlyphCache::Get(std::uint8_t lead, std::uint8_t trail, TBgr
     if (it != FGlyphs.end()) return it->second;
     if (FGlyphs.size() >= MaxGlyphs) FGlyphs.clear();
     TPixelBuffer& g = FGlyphs[key];
-    g.SetSize(FCellWidth * (trail ? 2 : 1), FCellHeight);
-    g.Fill(bg);
-    if (!g.Empty()) FRasterizer.Rasterize(g, lead, trail, fg, bg);
+    Rasterize(g, lead, trail, fg, bg);
     return g;
+}
+
+const TGlyphCache::TShape& TGlyphCache::Shape(std::uint8_t lead, std::uint8_t trail) {
+    const std::uint16_t key = std::uint16_t(lead | trail << 8);
+    auto it = FShapes.find(key);
+    if (it != FShapes.end()) return it->second;
+    if (FShapes.size() >= MaxShapes) FShapes.clear();
+    // White on black and black on white: a glyph that comes out as exactly
+    // the same pixels swapped is drawn in nothing but its two colours, so the
+    // first picture, painted in any colours, is that glyph in those colours.
+    const TBgr white{255, 255, 255};
+    TShape& shape = FShapes[key];
+    TPixelBuffer inverse;
+    Rasterize(shape.Mask, lead, trail, white, TBgr{});
+    Rasterize(inverse, lead, trail, TBgr{}, white);
+    shape.TwoColour = true;
+    for (int y = 0; y < shape.Mask.Height() && shape.TwoColour; ++y)
+        for (int x = 0; x < shape.Mask.Width(); ++x) {
+            const TBgr a = shape.Mask.Pixel(x, y), b = inverse.Pixel(x, y);
+            if (!((a == white && b.IsBlack()) || (a.IsBlack() && b == white))) {
+                shape.TwoColour = false;
+                break;
+            }
+        }
+    if (!shape.TwoColour) shape.Mask = TPixelBuffer();
+    return shape;
+}
+
+void TGlyphCache::Draw(TPixelBuffer& dst, int dx, int dy, std::uint8_t lead, std::uint8_t trail,
+                       int sx, int sy, int w, int h, TBgr fg, TBgr bg, bool seeThrough) {
+    if (!FPerColour) {
+        const TShape& shape = Shape(lead, trail);
+        if (shape.TwoColour) {
+            CopyRectMasked(dst, dx, dy, shape.Mask, sx, sy, w, h, fg, bg, seeThrough);
+            return;
+        }
+    }
+    const TPixelBuffer& glyph = Get(lead, trail, fg, bg);
+    if (seeThrough)
+        CopyRectTransparent(dst, dx, dy, glyph, sx, sy, w, h);
+    else
+        CopyRect(dst, dx, dy, glyph, sx, sy, w, h);
 }
 
 int RunStartColumn(const TRow& row, int left, int columns) {
@@ -72,11 +119,8 @@ void DrawUnit(const TRenderContext& ctx, const TRow& row, int line, int col, boo
             if (!(seeThrough && bg.IsBlack())) d.FillRect(dx, y0, cw, ch, bg);
             continue;
         }
-        const TPixelBuffer& glyph = ctx.Cache->Get(a.Char, pair ? b.Char : 0, fg, bg);
-        if (seeThrough)
-            CopyRectTransparent(d, dx, y0, glyph, half * cw, 0, cw, ch);
-        else
-            CopyRect(d, dx, y0, glyph, half * cw, 0, cw, ch);
+        ctx.Cache->Draw(d, dx, y0, a.Char, pair ? b.Char : 0, half * cw, 0, cw, ch, fg, bg,
+                        seeThrough);
         if (c.Underline && !(seeThrough && fg.IsBlack()))
             d.FillRect(dx, y0 + g.UnderlineY, cw, g.UnderlineHeight, fg);
     }

@@ -22,26 +22,50 @@ public:
     // Fills out (cells x cell width by cell height, already sized) with bg and
     // draws the character in fg: one byte (trail = 0) in one cell, or a lead
     // and trail byte as one two-cell glyph. No underline: the renderer draws it.
+    // Which pixels are ink must not depend on the colours asked for.
     virtual void Rasterize(TPixelBuffer& out, std::uint8_t lead, std::uint8_t trail, TBgr fg,
                            TBgr bg) = 0;
 };
 
-// Rasterised glyphs keyed by bytes and colours.
+// Rasterised glyphs. A glyph whose pixels are only ever its foreground or its
+// background colour is kept once per character, as a two-colour mask painted
+// in each cell's colours as it is drawn; any other glyph (one the font draws in
+// colours of its own) is kept per character and colour pair.
 class TGlyphCache {
 public:
-    explicit TGlyphCache(TGlyphRasterizer& rasterizer) : FRasterizer(rasterizer) {}
+    // perColour keeps every glyph per character and colour pair, as rasterised.
+    explicit TGlyphCache(TGlyphRasterizer& rasterizer, bool perColour = false)
+        : FRasterizer(rasterizer), FPerColour(perColour) {}
     // A new cell size (font change) drops every glyph.
     void SetCellSize(int width, int height);
-    void Clear() { FGlyphs.clear(); }
+    void Clear() {
+        FShapes.clear();
+        FGlyphs.clear();
+    }
     int CellWidth() const { return FCellWidth; }
     int CellHeight() const { return FCellHeight; }
-    std::size_t Size() const { return FGlyphs.size(); }
+    std::size_t Size() const { return FShapes.size() + FGlyphs.size(); }
+    // The glyph rasterised in fg on bg, kept per colour pair.
     const TPixelBuffer& Get(std::uint8_t lead, std::uint8_t trail, TBgr fg, TBgr bg);
+    // Copies the w x h area at (sx, sy) of the glyph in fg on bg to dst at
+    // (dx, dy), as CopyRect of Get(...) would; with seeThrough, black pixels
+    // leave dst as it is, as CopyRectTransparent would.
+    void Draw(TPixelBuffer& dst, int dx, int dy, std::uint8_t lead, std::uint8_t trail, int sx,
+              int sy, int w, int h, TBgr fg, TBgr bg, bool seeThrough);
 
 private:
-    static constexpr std::size_t MaxGlyphs = 8192;
+    struct TShape {
+        bool TwoColour = false; // Mask holds the glyph; otherwise ask Get
+        TPixelBuffer Mask;      // ink white, paper black
+    };
+    const TShape& Shape(std::uint8_t lead, std::uint8_t trail);
+    void Rasterize(TPixelBuffer& out, std::uint8_t lead, std::uint8_t trail, TBgr fg, TBgr bg);
+
+    static constexpr std::size_t MaxShapes = 8192, MaxGlyphs = 8192;
     TGlyphRasterizer& FRasterizer;
+    bool FPerColour;
     int FCellWidth = 0, FCellHeight = 0;
+    std::unordered_map<std::uint16_t, TShape> FShapes;
     std::unordered_map<std::uint64_t, TPixelBuffer> FGlyphs;
 };
 

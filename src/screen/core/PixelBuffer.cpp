@@ -109,6 +109,39 @@ void CopyRectTransparent(TPixelBuffer& dst, int dx, int dy, const TPixelBuffer& 
     }
 }
 
+void CopyRectMasked(TPixelBuffer& dst, int dx, int dy, const TPixelBuffer& mask, int sx, int sy,
+                    int w, int h, TBgr ink, TBgr paper, bool seeThrough) {
+    if (&dst == &mask) return;
+    if (!ClipCopy(dst.Width(), dst.Height(), mask.Width(), mask.Height(), dx, dy, sx, sy, w, h))
+        return;
+    // Byte by byte, without branches: every mask byte is 0xFF (ink) or 0
+    // (paper), so it selects between a line of ink and a line of paper, and
+    // between that and what dst holds where the result is see-through black.
+    constexpr int Chunk = 64;
+    std::uint8_t inkLine[Chunk * 3], paperLine[Chunk * 3];
+    for (int i = 0; i < Chunk; ++i) {
+        inkLine[i * 3] = ink.B, inkLine[i * 3 + 1] = ink.G, inkLine[i * 3 + 2] = ink.R;
+        paperLine[i * 3] = paper.B, paperLine[i * 3 + 1] = paper.G, paperLine[i * 3 + 2] = paper.R;
+    }
+    const std::uint8_t keepInk = seeThrough && ink.IsBlack() ? 0xFF : 0;
+    const std::uint8_t keepPaper = seeThrough && paper.IsBlack() ? 0xFF : 0;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* d = dst.Line(dy + y) + dx * 3;
+        const std::uint8_t* s = mask.Line(sy + y) + sx * 3;
+        for (int x = 0; x < w; x += Chunk) {
+            const int n = std::min(Chunk, w - x) * 3;
+            for (int i = 0; i < n; ++i) {
+                const std::uint8_t m = s[i];
+                const std::uint8_t v = std::uint8_t((inkLine[i] & m) | (paperLine[i] & ~m));
+                const std::uint8_t keep = std::uint8_t((keepInk & m) | (keepPaper & ~m));
+                d[i] = std::uint8_t((v & ~keep) | (d[i] & keep));
+            }
+            d += n;
+            s += n;
+        }
+    }
+}
+
 void CopyArea(TPixelBuffer& dst, const TPixelBuffer& src, int sx, int sy, int w, int h) {
     if (&dst == &src) return;
     dst.SetSize(w, h);

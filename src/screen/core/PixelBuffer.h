@@ -61,6 +61,11 @@ void CopyRect(TPixelBuffer& dst, int dx, int dy, const TPixelBuffer& src, int sx
 // destination as it is.
 void CopyRectTransparent(TPixelBuffer& dst, int dx, int dy, const TPixelBuffer& src, int sx, int sy,
                          int w, int h);
+// As CopyRect from a mask of white and black pixels only, painting the white
+// ones in ink and the black ones in paper; with seeThrough, pixels that come out black leave
+// dst as it is (as CopyRectTransparent of the painted area would).
+void CopyRectMasked(TPixelBuffer& dst, int dx, int dy, const TPixelBuffer& mask, int sx, int sy,
+                    int w, int h, TBgr ink, TBgr paper, bool seeThrough);
 // Copies the w x h area of src at (sx, sy) to dst at (0, 0), making dst
 // exactly w x h; pixels with no source (outside src) are black.
 void CopyArea(TPixelBuffer& dst, const TPixelBuffer& src, int sx, int sy, int w, int h);

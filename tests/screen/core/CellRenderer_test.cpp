@@ -85,8 +85,7 @@ TEST_F(Fixture, OpaquePairsAndSplitHalves) {
     EXPECT_EQ(At(4, 1, 1, 1), ColorToBgr(0xFFFFFF));
     EXPECT_EQ(At(9, 1, 1, 1), ColorToBgr(0xFFFFFF));
     EXPECT_EQ(At(0, 0, 0, 0), TBgr{}); // line 0 untouched
-    // Two pair glyphs (once in each colour set), one ordinary and one space-like
-    // cell for the blanks and 0x81/0xA4 singles.
+    // Every character's shape was learnt by the first run.
     int calls = raster.Calls;
     DrawRowRun(ctx, row, 1, 0, 9);
     EXPECT_EQ(raster.Calls, calls); // all from the cache the second time
@@ -179,4 +178,72 @@ TEST_F(Fixture, CellsBeyondTheDisplayAreClipped) {
     DrawRowRun(ctx, row, 0, 0, 9);
     EXPECT_EQ(display.Pixel(10 * CW - 1, 0), ColorToBgr(0x0000AA));
     DrawRowRun(ctx, row, 50, -5, 500); // far below: nothing, no fault
+}
+
+TEST_F(Fixture, TwoColourGlyphsAreRasterisedOncePerCharacterWhateverTheColours) {
+    for (int col = 0; col < 8; ++col)
+        Put(col, 'A', std::uint8_t(col + 8), std::uint8_t(col));
+    DrawRowRun(ctx, row, 0, 0, 7);
+    for (int col = 0; col < 8; ++col) {
+        EXPECT_EQ(At(col, 1, 1), ColorToBgr(Colours[col + 8])) << col;
+        EXPECT_EQ(At(col, 0, 0), ColorToBgr(Colours[col])) << col;
+    }
+    // 'A' (and the blank cells beyond column 7, not drawn) once, in two probe
+    // colour pairs.
+    EXPECT_EQ(raster.Calls, 2);
+    EXPECT_EQ(cache.Size(), 1u);
+}
+
+namespace {
+// Draws ink in fg and, at (0, 0), a dot in a colour of its own.
+class TColourDotRasterizer : public TDotRasterizer {
+public:
+    void Rasterize(TPixelBuffer& out, std::uint8_t lead, std::uint8_t trail, TBgr fg,
+                   TBgr bg) override {
+        TDotRasterizer::Rasterize(out, lead, trail, fg, bg);
+        out.SetPixel(0, 0, TBgr{1, 2, 3});
+    }
+};
+} // namespace
+
+TEST_F(Fixture, GlyphsWithColoursOfTheirOwnAreKeptPerColourPair) {
+    TColourDotRasterizer colourRaster;
+    TGlyphCache colourCache{colourRaster};
+    colourCache.SetCellSize(CW, CH);
+    ctx.Cache = &colourCache;
+    ctx.Background = true; // black paper see-through, the picture's own colour kept
+    ctx.Back = &back;
+    Put(0, 'A', 14, 1);
+    Put(1, 'A', 15, 0);
+    Put(2, 'A', 14, 1);
+    DrawRowRun(ctx, row, 0, 0, 2);
+    for (int col = 0; col < 3; ++col) {
+        EXPECT_EQ(At(col, 0, 0), (TBgr{1, 2, 3})) << col;
+        EXPECT_EQ(At(col, 1, 1), ColorToBgr(Colours[col == 1 ? 15 : 14])) << col;
+    }
+    EXPECT_EQ(At(0, 2, 2), ColorToBgr(Colours[1]));
+    EXPECT_EQ(At(1, 2, 2), Picture);
+    EXPECT_EQ(colourRaster.Calls, 2 + 2); // the two probes, then each colour pair once
+}
+
+TEST(CopyRectMasked, PaintsInkAndPaperClippedAndSeeThroughWhereBlack) {
+    TPixelBuffer mask(3, 2), dst(4, 2);
+    mask.SetPixel(0, 0, TBgr{255, 255, 255});
+    mask.SetPixel(2, 1, TBgr{255, 255, 255});
+    const TBgr ink{9, 8, 7}, paper{1, 1, 1}, old{5, 5, 5};
+    dst.Fill(old);
+    CopyRectMasked(dst, 2, 0, mask, 0, 0, 3, 2, ink, paper, false); // one column beyond dst
+    EXPECT_EQ(dst.Pixel(1, 0), old);
+    EXPECT_EQ(dst.Pixel(2, 0), ink);
+    EXPECT_EQ(dst.Pixel(3, 0), paper);
+    EXPECT_EQ(dst.Pixel(3, 1), paper);
+    dst.Fill(old);
+    CopyRectMasked(dst, 0, 0, mask, 0, 0, 3, 2, ink, TBgr{}, true); // black paper: see-through
+    EXPECT_EQ(dst.Pixel(0, 0), ink);
+    EXPECT_EQ(dst.Pixel(1, 0), old);
+    EXPECT_EQ(dst.Pixel(2, 1), ink);
+    dst.Fill(old);
+    CopyRectMasked(dst, -1, 0, mask, 0, 0, 3, 2, TBgr{}, paper, true); // black ink, clipped left
+    EXPECT_EQ(dst.Pixel(0, 0), paper);
+    EXPECT_EQ(dst.Pixel(1, 1), old);
 }
