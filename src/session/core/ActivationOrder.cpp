@@ -10,11 +10,6 @@ void RemoveFromOrder(TActivationOrder& order, int index) {
         if (i > index) --i;
 }
 
-void MoveToFront(TActivationOrder& order, int index) {
-    std::erase(order, index);
-    order.insert(order.begin(), index);
-}
-
 void MoveInOrder(TActivationOrder& order, int from, int to) {
     if (from == to) return;
     for (int& i : order) {

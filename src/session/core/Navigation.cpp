@@ -5,20 +5,11 @@
 namespace session {
 
 int StepPrevious(TActivationOrder& order) {
-    if (order.size() < 2) return -1;
-    const int target = order[1];
-    const int first = order.front();
-    order.erase(order.begin());
-    order.push_back(first);
-    return target;
+    return StepPreviousIn(order, -1);
 }
 
 int StepNext(TActivationOrder& order) {
-    if (order.size() < 2) return -1;
-    const int target = order.back();
-    order.pop_back();
-    order.insert(order.begin(), target);
-    return target;
+    return StepNextIn(order, -1);
 }
 
 bool IsTalkScreen(TScreenBuffer& screen) {

@@ -10,9 +10,8 @@
 
 namespace session {
 
-// Previous: the session after the most recent one; entry 0 then moves to
-// the end. Next: the last entry, which moves to the front. Both return the
-// session to activate, or -1 (order unchanged) with fewer than two entries.
+// The activation order's walk (StepPreviousIn, StepNextIn) over session
+// indexes: -1 when there is nowhere to go.
 int StepPrevious(TActivationOrder& order);
 int StepNext(TActivationOrder& order);
 

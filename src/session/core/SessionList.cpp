@@ -1,5 +1,7 @@
 #include "session/core/SessionList.h"
 
+#include "session/core/ActivationOrder.h"
+
 #include <algorithm>
 
 namespace session {
@@ -41,23 +43,15 @@ void TSessionList::SetCurrent(TSessionId id) {
 }
 
 void TSessionList::MoveToFront(TSessionId id) {
-    if (!Contains(id)) return;
-    std::erase(FOrder, id);
-    FOrder.insert(FOrder.begin(), id);
+    if (Contains(id)) session::MoveToFront(FOrder, id);
 }
 
 TSessionId TSessionList::StepPrevious() {
-    if (FOrder.size() < 2) return 0;
-    const TSessionId target = FOrder[1];
-    std::rotate(FOrder.begin(), FOrder.begin() + 1, FOrder.end());
-    return target;
+    return StepPreviousIn<TSessionId>(FOrder, 0);
 }
 
 TSessionId TSessionList::StepNext() {
-    if (FOrder.size() < 2) return 0;
-    const TSessionId target = FOrder.back();
-    std::rotate(FOrder.rbegin(), FOrder.rbegin() + 1, FOrder.rend());
-    return target;
+    return StepNextIn<TSessionId>(FOrder, 0);
 }
 
 void TSessionList::RestoreOrder(const std::vector<TSessionId>& before) {
