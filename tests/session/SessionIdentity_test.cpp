@@ -8,6 +8,7 @@
 #include "QuietEnvironment.h"
 #include "SessionPeers.h"
 #include "UserInput.h"
+#include "WindowFixture.h"
 #include "support/ModalScript.h"
 
 #include "platform/QtMessageLoop.h"
@@ -32,27 +33,20 @@ namespace {
 
 std::atomic<win::DWORD> gNow{1000};
 
-struct SessionIdentity : ::testing::Test {
+struct SessionIdentity : sessiontest::TWindowTest {
     static void SetUpTestSuite() {
-        sessiontest::Home();
-        win::InstallQtMessageLoop();
+        TWindowTest::SetUpTestSuite();
         win::SetTickSource([] { return gNow.load(); });
         session::SetNetworkProbe([] { return true; });
     }
     void SetUp() override {
-        Form = std::make_unique<TkvMainForm>(std::vector<std::string>{},
-                                             std::make_unique<sessiontest::TSandboxEnvironment>());
-        Form->resize(1000, 760);
-        Form->show();
+        TWindowTest::SetUp(); // the housekeeping's timer stopped: the test runs its steps
         QApplication::setActiveWindow(Form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-        Form->FlashTimer->stop(); // the test runs the housekeeping's steps
         Form->Settings.Remove = false;
         Form->Settings.ReConnect = false;
         Form->Settings.DisconnectQuery = false;
-        Form->Settings.Max = false;
     }
-    void TearDown() override { Form.reset(); }
 
     // Opens a session on the peers with the host box and Connect; returns
     // the peer connection it got.
@@ -94,7 +88,6 @@ struct SessionIdentity : ::testing::Test {
     }
 
     sessiontest::TLinePeers Peers;
-    std::unique_ptr<TkvMainForm> Form;
 };
 
 // The peer drops the session while its question is open, and the one-second

@@ -15,6 +15,7 @@
 #include "QuietEnvironment.h"
 #include "SessionPeers.h"
 #include "UserInput.h"
+#include "WindowFixture.h"
 #include "support/ModalScript.h"
 
 #include "platform/QtMessageLoop.h"
@@ -102,26 +103,19 @@ struct TModel {
     }
 };
 
-struct SessionListRandom : ::testing::Test {
+struct SessionListRandom : sessiontest::TWindowTest {
     static void SetUpTestSuite() {
-        sessiontest::Home();
-        win::InstallQtMessageLoop();
+        TWindowTest::SetUpTestSuite();
         win::SetTickSource([] { return gNow.load(); });
         session::SetNetworkProbe([] { return true; });
     }
     void SetUp() override {
-        Form = std::make_unique<TkvMainForm>(std::vector<std::string>{},
-                                             std::make_unique<sessiontest::TSandboxEnvironment>());
-        Form->resize(1000, 760);
-        Form->show();
+        TWindowTest::SetUp(); // the housekeeping's timer stopped: it runs as a step of its own
         Reactivate();
-        Form->FlashTimer->stop(); // the housekeeping runs as a step of its own
         Form->Settings.Remove = false;
         Form->Settings.ReConnect = false;
         Form->Settings.DisconnectQuery = false;
-        Form->Settings.Max = false;
     }
-    void TearDown() override { Form.reset(); }
 
     // What a window manager does as a question closes.
     void Reactivate() {
@@ -400,7 +394,6 @@ struct SessionListRandom : ::testing::Test {
     }
 
     sessiontest::TLinePeers Peers;
-    std::unique_ptr<TkvMainForm> Form;
     TModel M;
     std::mt19937_64 Rng;
     std::uint64_t Seed = 0;
